@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package Vistrel needs to build, run and test.
+# Idempotent: when everything is present it only checks and returns.
+# Usage: scripts/install-deps.sh [run|test|bench]
+set -euo pipefail
+
+kind=${1:-test}
+
+build_pkgs=(
+  build-essential cmake pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
+  libmpv-dev libfluidsynth-dev libcdio-dev libcdio-paranoia-dev libpulse-dev
+  fonts-liberation
+)
+run_pkgs=(fluid-soundfont-gm pulseaudio-utils)
+test_pkgs=(
+  xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
+  libiso9660-dev sox
+)
+bench_pkgs=(mpv fluidsynth time)
+
+pkgs=("${build_pkgs[@]}")
+case "$kind" in
+  run) pkgs+=("${run_pkgs[@]}") ;;
+  test) pkgs+=("${test_pkgs[@]}") ;;
+  bench) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds Vistrel twice (plain, and with
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs the whole test suite
+# in both builds under Xvfb with a private PulseAudio server.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/install-deps.sh test
+scripts/build.sh build
+scripts/build.sh build-asan -DVISTREL_SANITIZE=ON
+
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export VISTREL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
+
+status=0
+echo "== tests: plain build"
+scripts/services.sh ctest --test-dir build --output-on-failure --timeout 300 || status=1
+echo "== tests: ASan+UBSan build"
+scripts/services.sh ctest --test-dir build-asan --output-on-failure --timeout 600 || status=1
+exit $status

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/PlayerState.h"
+#include "platform/TActiveMovie.h"
+#include "platform/TMediaPlayer.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TMainForm;
+}
+class QTimer;
+class TOpenDialog;
+
+// The main window. Every handler of the program is a member of this class; the
+// handlers of each subsystem are defined in that subsystem's folder (media/,
+// playback/, movietools/).
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Takes ownership of both engines. Movie1 becomes the child of SilverPanel.
+    TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The controls of the form description, under their own names.
+    std::unique_ptr<Ui::TMainForm> ui;
+    TActiveMovie* Movie1 = nullptr;
+    TMediaPlayer* MediaPlayer1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    TOpenDialog* OpenFileDialog = nullptr;
+    QImage FrameBitmap;
+    PlayerState State;
+
+    // Shows a modal error box with one OK button; tests replace it.
+    std::function<void(const QString& message)> ShowErrorBox;
+    // Asks the application to end; tests replace it.
+    std::function<void()> Terminate;
+
+    // Events.
+    void FormCreate();
+    void FormResize();
+    void FormClose();
+    void Timer1Timer();
+    void Movie1OpenComplete();
+    void Movie1Error(int SCode, const QString& Description, const QString& Source);
+    void MediaPlayer1Notify();
+
+    // Shared methods.
+    void CleanUpForm();
+    void UncheckAllMedia();
+    void DoubleCheckExtension();
+    void OpenMovie();
+    void OpenCD();
+    void OpenWavAudio();
+    void OpenAudio();
+    void OpenOther();
+    void MCIErrorTrap();
+    void CDNextTrack();
+    void CDPriorTrack();
+    void ShuffleCheck();
+    void LoopCheck();
+    void UncheckEmAll();
+    void CheckEmAll();
+    void ButtonUpdate();
+    void CDDisplay();
+    void MIDIDisplay();
+    void MovieDisplay();
+
+    // Button handlers.
+    void PlayBtnClick();
+    void PauseBtnClick();
+    void StopBtnClick();
+    void RewBtnClick();
+    void RewindBtnClick();
+    void ForwardBtnClick();
+    void FwdBtnClick();
+    void msHalfBtnClick();
+    void msOriginalBtnClick();
+    void msOriginalPlusHalfBtnClick();
+    void msTwiceBtnClick();
+    void ShuffleBtnClick();
+    void LoopBtnClick();
+    void BarGuageBtnClick();
+    void FSBtnClick();
+    void ScreenSizeBtnClick();
+    void Edit1Change();
+    void SnapBtnClick();
+    void WallpaperBtnClick();
+    void PrintBtnClick();
+
+    // Menu handlers.
+    void Open1Click();
+    void Exit1Click();
+    void Play1Click();
+    void Pause1Click();
+    void Stop1Click();
+    void Rewind1Click();
+    void Forward1Click();
+    void CueReview1Click();
+    void CueForward1Click();
+    void Snapshot1Click();
+    void ToWallpaper1Click();
+    void ToPrinter1Click();
+    void CDAudio1Click();
+    void MIDI1Click();
+    void WAV1Click();
+    void VideoAVI1Click();
+    void MPEGVideo1Click();
+    void MPEGAudio1Click();
+    void QuickTimeVideo1Click();
+    void AIFF1Click();
+    void Other1Click();
+    void Loop1Click();
+    void Shuffle1Click();
+    void ProgressBar1Click();
+    void FS1Click();
+    void CycleVideoSize1Click();
+    void MS05XClick();
+    void MS10XClick();
+    void MS15XClick();
+    void MS20XClick();
+    void Help2Click();
+    void About1Click();
+    void TechSupport1Click();
+    void VistrelHomePage1Click();
+    void MTS2Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+};

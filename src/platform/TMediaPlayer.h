@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/MciDriver.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+enum TMPDeviceTypes { dtAutoSelect, dtAVIVideo, dtCDAudio, dtSequencer };
+enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };
+enum TMPTimeFormats { tfMilliseconds = 0, tfTMSF = 10 };
+enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };
+
+// The MCI device component. It is never shown: the form uses it only as the
+// engine for audio CDs, MIDI and files the movie control could not open.
+// The device semantics are implemented here once; the media work is done by a
+// driver (MciDriver) chosen at Open.
+//
+// Every operation on a device that is not open throws EMCIDeviceError
+// "No MCI device open". Packed values put byte 0 in the least significant
+// position: a tfTMSF position is track | min << 8 | sec << 16 | frame << 24, a
+// CD length min | sec << 8 | frame << 16.
+class TMediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit TMediaPlayer(std::unique_ptr<MciDriverFactory> factory, QObject* parent = nullptr);
+    ~TMediaPlayer() override;
+
+    TMPDeviceTypes DeviceType() const;
+    void SetDeviceType(TMPDeviceTypes type);
+    QString FileName() const;
+    void SetFileName(const QString& fileName);
+    bool Enabled() const;
+    void SetEnabled(bool on);
+    bool AutoRewind() const;
+    void SetAutoRewind(bool on);
+
+    // Closes an open device first; throws EMCIDeviceError when the media
+    // cannot be opened.
+    void Open();
+    void Close();
+    bool IsOpen() const;
+
+    void Play();
+    void Pause();
+    void Stop();
+    void Next();
+    void Previous();
+    void Step();
+    void Back();
+
+    qint64 Position() const;
+    void SetPosition(qint64 position);
+    qint64 Length() const;
+    int Tracks() const;
+    qint64 TrackLength(int track) const;
+    qint64 TrackPosition(int track) const;
+    TMPModes Mode() const;
+    TMPTimeFormats TimeFormat() const;
+    void SetTimeFormat(TMPTimeFormats format);
+    qint64 Frames() const;
+    void SetFrames(qint64 frames);
+
+    bool Notify() const;
+    void SetNotify(bool on);
+    TMPNotifyValues NotifyValue() const;
+
+    // The driver of the open device, or null (for tests and diagnostics).
+    MciDriver* driver() const;
+
+signals:
+    // A command issued with a completion notice has completed; NotifyValue()
+    // tells how.
+    void OnNotify();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,77 @@
+#include "support/SinkRecorder.h"
+
+#include <QtGlobal>
+#include <cmath>
+#include <cstring>
+
+bool SinkRecorder::available() {
+    return !qEnvironmentVariableIsEmpty("VISTREL_TEST_SINK");
+}
+
+SinkRecorder::SinkRecorder() = default;
+
+SinkRecorder::~SinkRecorder() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+bool SinkRecorder::start() {
+    const QString sink = qEnvironmentVariable("VISTREL_TEST_SINK");
+    m_process.setProgram(QStringLiteral("parec"));
+    m_process.setArguments({QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
+                            QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                            QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
+                            QStringLiteral("--latency-msec=20")});
+    m_process.start();
+    if (!m_process.waitForStarted(5000)) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray SinkRecorder::stop() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    return m_process.readAllStandardOutput();
+}
+
+double SinkRecorder::rms(const QByteArray& samples) {
+    const qsizetype count = samples.size() / 2;
+    if (count == 0)
+        return 0;
+    double sum = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        int16_t v;
+        std::memcpy(&v, samples.constData() + 2 * i, 2);
+        sum += double(v) * v;
+    }
+    return std::sqrt(sum / double(count));
+}
+
+double SinkRecorder::dominantFrequency(const QByteArray& samples) {
+    const qsizetype frames = samples.size() / 4;
+    int crossings = 0;
+    int16_t previous = 0;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < frames; ++i) {
+        int16_t v;
+        std::memcpy(&v, samples.constData() + 4 * i, 2);
+        if (previous < 0 && v >= 0) {
+            if (first < 0)
+                first = i;
+            else
+                ++crossings;
+            last = i;
+        }
+        previous = v;
+    }
+    if (crossings == 0 || last <= first)
+        return 0;
+    return crossings * 44100.0 / double(last - first);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// Records what the test sound server's sink plays (parec on its monitor) as
+// 44100 Hz stereo signed 16-bit samples. The sink is named by
+// VISTREL_TEST_SINK, which scripts/services.sh sets; available() is false
+// without it.
+class SinkRecorder {
+public:
+    static bool available();
+
+    SinkRecorder();
+    ~SinkRecorder();
+    // Starts recording; false (with a reason in error()) when parec did not start.
+    bool start();
+    // Stops and returns everything recorded since start().
+    QByteArray stop();
+    QString error() const { return m_error; }
+
+    // Root mean square of the samples, 0 (silence) to 32767.
+    static double rms(const QByteArray& samples);
+    // Frequency in Hz of the strongest tone in the left channel, found by
+    // counting rising zero crossings.
+    static double dominantFrequency(const QByteArray& samples);
+
+private:
+    QProcess m_process;
+    QString m_error;
+};

@@ -1,7 +1,50 @@
-// Placeholder: the device semantics land with the MCI device work.
 #include "platform/TMediaPlayer.h"
 
 #include "platform/VistrelError.h"
+#include "platform/mci/DriverChoice.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <QtDebug>
+#include <algorithm>
+
+namespace {
+// Frames of a TMSF value: the 75 frames a second of an audio CD.
+constexpr qint64 TmsfFramesPerSecond = 75;
+
+[[noreturn]] void notOpen() {
+    throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+}
+
+MciDriverFactory::Kind kindForType(TMPDeviceTypes type, const QString& fileName) {
+    switch (type) {
+    case dtCDAudio:
+        return MciDriverFactory::CDAudio;
+    case dtSequencer:
+        return MciDriverFactory::Sequencer;
+    case dtAVIVideo:
+        return MciDriverFactory::GenericVideo;
+    case dtAutoSelect:
+        break;
+    }
+    return ChooseMciDriver(fileName);
+}
+
+QString kindName(MciDriverFactory::Kind kind) {
+    switch (kind) {
+    case MciDriverFactory::CDAudio:
+        return QStringLiteral("CD audio");
+    case MciDriverFactory::Sequencer:
+        return QStringLiteral("MIDI sequencer");
+    case MciDriverFactory::Generic:
+        return QStringLiteral("media");
+    case MciDriverFactory::GenericVideo:
+        return QStringLiteral("video");
+    }
+    return {};
+}
+} // namespace
 
 struct TMediaPlayer::Private {
     std::unique_ptr<MciDriverFactory> factory;
@@ -9,22 +52,108 @@ struct TMediaPlayer::Private {
     QString fileName;
     bool enabled = true;
     bool autoRewind = true;
+    // The Notify property, and whether it was set since the last command:
+    // only then does it decide the next command's notice.
     bool notify = false;
+    bool notifySet = false;
+    TMPNotifyValues notifyValue = nvSuccessful;
     TMPTimeFormats timeFormat = tfMilliseconds;
     qint64 frames = 0;
-};
 
-namespace {
-[[noreturn]] void notOpen() {
-    throw EMCIDeviceError(QStringLiteral("No MCI device open"));
-}
-} // namespace
+    std::unique_ptr<MciDriver> driver;
+    MciDriverFactory::Kind kind = MciDriverFactory::Generic;
+    bool paused = false;
+    // Playback ran to the end and nothing has moved the device since.
+    bool atEnd = false;
+    // A play (or resume) that asked for a notice and has not ended yet.
+    bool playNoticePending = false;
+
+    // Whether the command being issued asks for a completion notice: Play and
+    // a resume do by default, the others do not; Notify set since the last
+    // command decides for this one command.
+    bool takeNotice(bool byDefault) {
+        if (!notifySet)
+            return byDefault;
+        notifySet = false;
+        return notify;
+    }
+
+    int ups() const { return driver->unitsPerSecond(); }
+    qint64 unitsToMs(qint64 units) const { return units * 1000 / ups(); }
+    qint64 msToUnits(qint64 ms) const { return ms * ups() / 1000; }
+
+    QVector<MciDriver::Track> tracks() const {
+        QVector<MciDriver::Track> list = driver->tracks();
+        if (list.isEmpty())
+            list.append(MciDriver::Track{0, driver->length()});
+        return list;
+    }
+    qint64 mediaStart() const { return tracks().first().start; }
+
+    // 1-based number of the track holding pos: the last one starting at or
+    // before it.
+    int trackAt(qint64 pos) const {
+        const auto list = tracks();
+        int track = 1;
+        for (int i = 0; i < list.size(); ++i)
+            if (list[i].start <= pos)
+                track = i + 1;
+        return track;
+    }
+
+    // Minutes, seconds and frames of a span of units.
+    struct Msf {
+        qint64 minutes, seconds, frames;
+    };
+    Msf msf(qint64 units) const {
+        units = std::max<qint64>(0, units);
+        const qint64 whole = units / ups();
+        return {whole / 60, whole % 60, (units % ups()) * TmsfFramesPerSecond / ups()};
+    }
+
+    qint64 packLength(qint64 units) const {
+        if (timeFormat != tfTMSF)
+            return unitsToMs(units);
+        const Msf v = msf(units);
+        return (v.minutes & 0xff) | (v.seconds & 0xff) << 8 | (v.frames & 0xff) << 16;
+    }
+    qint64 packPosition(qint64 units) const {
+        if (timeFormat != tfTMSF)
+            return unitsToMs(units);
+        const int track = trackAt(units);
+        const Msf v = msf(units - tracks()[track - 1].start);
+        return (track & 0xff) | (v.minutes & 0xff) << 8 | (v.seconds & 0xff) << 16 |
+               (v.frames & 0xff) << 24;
+    }
+    qint64 unpackPosition(qint64 value) const {
+        qint64 units = 0;
+        if (timeFormat != tfTMSF) {
+            units = msToUnits(value);
+        } else {
+            const auto list = tracks();
+            const int track = std::clamp<int>(int(value & 0xff), 1, int(list.size()));
+            const qint64 minutes = (value >> 8) & 0xff;
+            const qint64 seconds = (value >> 16) & 0xff;
+            const qint64 frames = (value >> 24) & 0xff;
+            units = list[track - 1].start + (minutes * 60 + seconds) * ups() +
+                    frames * ups() / TmsfFramesPerSecond;
+        }
+        return std::clamp<qint64>(units, 0, driver->length());
+    }
+};
 
 TMediaPlayer::TMediaPlayer(std::unique_ptr<MciDriverFactory> factory, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>()) {
     d->factory = std::move(factory);
 }
-TMediaPlayer::~TMediaPlayer() = default;
+
+TMediaPlayer::~TMediaPlayer() {
+    if (d->driver) {
+        d->driver->disconnect(this);
+        d->driver->close();
+    }
+}
+
 TMPDeviceTypes TMediaPlayer::DeviceType() const {
     return d->deviceType;
 }
@@ -49,76 +178,362 @@ bool TMediaPlayer::AutoRewind() const {
 void TMediaPlayer::SetAutoRewind(bool on) {
     d->autoRewind = on;
 }
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
 void TMediaPlayer::Open() {
-    notOpen();
+    Close();
+    const MciDriverFactory::Kind kind = kindForType(d->deviceType, d->fileName);
+    if (kind != MciDriverFactory::CDAudio) {
+        if (d->fileName.isEmpty())
+            throw EMCIDeviceError(QStringLiteral("No file name was given to open."));
+        if (!QFileInfo(d->fileName).isFile())
+            throw EMCIDeviceError(QStringLiteral("The file \"%1\" does not exist.")
+                                      .arg(QFileInfo(d->fileName).fileName()));
+    }
+    std::unique_ptr<MciDriver> driver = d->factory ? d->factory->create(kind) : nullptr;
+    if (!driver)
+        throw EMCIDeviceError(
+            QStringLiteral("No %1 device is available on this system.").arg(kindName(kind)));
+    try {
+        driver->open(d->fileName);
+    } catch (const VistrelError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EMCIDeviceError(QString::fromLocal8Bit(e.what()));
+    }
+
+    d->driver = std::move(driver);
+    d->kind = kind;
+    d->paused = false;
+    d->atEnd = false;
+    d->playNoticePending = false;
+    d->timeFormat = kind == MciDriverFactory::CDAudio ? tfTMSF : tfMilliseconds;
+    d->frames = d->unitsToMs(d->driver->length()) / 10;
+    connect(d->driver.get(), &MciDriver::endOfMedia, this, &TMediaPlayer::driverEnded);
+    connect(d->driver.get(), &MciDriver::failed, this, &TMediaPlayer::driverFailed);
 }
-void TMediaPlayer::Close() {}
+
+void TMediaPlayer::Close() {
+    if (!d->driver)
+        return;
+    abortPlayNotice();
+    d->driver->disconnect(this);
+    d->driver->close();
+    d->driver.reset();
+    d->paused = false;
+    d->atEnd = false;
+}
+
 bool TMediaPlayer::IsOpen() const {
-    return false;
+    return bool(d->driver);
 }
+
+MciDriver* TMediaPlayer::driver() const {
+    return d->driver.get();
+}
+
+MciDriver& TMediaPlayer::openDriver() const {
+    if (!d->driver)
+        notOpen();
+    return *d->driver;
+}
+
+// ---------------------------------------------------------------------------
+// Notices
+
+void TMediaPlayer::postNotice(TMPNotifyValues value) {
+    // Always from the event loop, never inside the command that caused it.
+    QPointer<TMediaPlayer> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, value] {
+            if (!self)
+                return;
+            self->d->notifyValue = value;
+            emit self->OnNotify();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMediaPlayer::abortPlayNotice() {
+    if (!d->playNoticePending)
+        return;
+    d->playNoticePending = false;
+    postNotice(nvAborted);
+}
+
+void TMediaPlayer::driverEnded() {
+    // A play started after the end was signalled is not the one that ended.
+    if (!d->driver || d->driver->isPlaying())
+        return;
+    d->paused = false;
+    d->atEnd = true;
+    if (d->playNoticePending) {
+        d->playNoticePending = false;
+        postNotice(nvSuccessful);
+    }
+}
+
+void TMediaPlayer::driverFailed(const QString& reason) {
+    qWarning("MCI device: %s", qPrintable(reason));
+    d->paused = false;
+    if (d->playNoticePending) {
+        d->playNoticePending = false;
+        postNotice(nvFailure);
+    }
+}
+
+// Runs the driver work of a command that may fail. A failed command raises
+// nothing: it only reports nvFailure when it asked for a notice.
+template <typename Work> bool TMediaPlayer::runCommand(bool notice, Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        qWarning("MCI device command failed: %s", e.what());
+        if (notice)
+            postNotice(nvFailure);
+        return false;
+    }
+    return true;
+}
+
+// Moves to pos and leaves the device stopped; a pending play notice is aborted.
+void TMediaPlayer::seekStopped(qint64 pos) {
+    MciDriver& drv = *d->driver;
+    if (drv.isPlaying())
+        drv.pause();
+    drv.seek(std::clamp<qint64>(pos, 0, drv.length()));
+    d->paused = false;
+    d->atEnd = false;
+    abortPlayNotice();
+}
+
+// Plays from the position; the notice, when asked for, comes at the end.
+void TMediaPlayer::startPlay(bool notice) {
+    MciDriver& drv = *d->driver;
+    if (d->playNoticePending && notice) {
+        d->playNoticePending = false;
+        postNotice(nvSuperseded);
+    }
+    d->paused = false;
+    if (d->atEnd || drv.position() >= drv.length()) {
+        // Nothing left to play: the play completes at once.
+        d->atEnd = true;
+        if (notice)
+            postNotice(nvSuccessful);
+        return;
+    }
+    drv.play();
+    if (notice)
+        d->playNoticePending = true;
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
 void TMediaPlayer::Play() {
-    notOpen();
+    openDriver();
+    playCommand(d->takeNotice(true));
 }
+
+void TMediaPlayer::playCommand(bool notice) {
+    MciDriver& drv = *d->driver;
+    runCommand(notice, [&] {
+        if (d->autoRewind && (d->atEnd || drv.position() >= drv.length())) {
+            if (drv.isPlaying())
+                drv.pause();
+            drv.seek(d->mediaStart());
+            d->atEnd = false;
+        }
+        startPlay(notice);
+    });
+}
+
 void TMediaPlayer::Pause() {
-    notOpen();
+    MciDriver& drv = openDriver();
+    if (drv.isPlaying()) {
+        const bool notice = d->takeNotice(false);
+        runCommand(notice, [&] {
+            drv.pause();
+            d->paused = true;
+            abortPlayNotice();
+            if (notice)
+                postNotice(nvSuccessful);
+        });
+    } else if (d->paused) {
+        // Resume. A driver that refuses to resume is asked to play instead.
+        const bool notice = d->takeNotice(true);
+        if (!runCommand(false, [&] { startPlay(notice); })) {
+            d->paused = false;
+            playCommand(notice);
+        }
+    }
 }
+
 void TMediaPlayer::Stop() {
-    notOpen();
+    MciDriver& drv = openDriver();
+    const bool notice = d->takeNotice(false);
+    runCommand(notice, [&] {
+        if (drv.isPlaying())
+            drv.pause();
+        d->paused = false;
+        abortPlayNotice();
+        if (notice)
+            postNotice(nvSuccessful);
+    });
 }
+
+void TMediaPlayer::SetPosition(qint64 position) {
+    openDriver();
+    const bool notice = d->takeNotice(false);
+    runCommand(notice, [&] {
+        seekStopped(d->unpackPosition(position));
+        if (notice)
+            postNotice(nvSuccessful);
+    });
+}
+
 void TMediaPlayer::Next() {
-    notOpen();
+    MciDriver& drv = openDriver();
+    const bool notice = d->takeNotice(false);
+    runCommand(notice, [&] {
+        const bool wasPlaying = drv.isPlaying();
+        qint64 target = drv.length();
+        if (d->timeFormat == tfTMSF) {
+            const auto list = d->tracks();
+            const int track = d->trackAt(drv.position());
+            // The last track goes back to its own start: there is no wrap.
+            target = list[std::min<int>(track, int(list.size()) - 1)].start;
+        }
+        seekStopped(target);
+        if (wasPlaying)
+            startPlay(false);
+        if (notice)
+            postNotice(nvSuccessful);
+    });
 }
+
 void TMediaPlayer::Previous() {
-    notOpen();
+    MciDriver& drv = openDriver();
+    const bool notice = d->takeNotice(false);
+    runCommand(notice, [&] {
+        const bool wasPlaying = drv.isPlaying();
+        qint64 target = d->mediaStart();
+        if (d->timeFormat == tfTMSF) {
+            const auto list = d->tracks();
+            const qint64 pos = drv.position();
+            const int track = d->trackAt(pos);
+            const qint64 start = list[track - 1].start;
+            // Within the track's first second: the track before it.
+            const bool atStart = pos - start < d->ups();
+            target = atStart && track > 1 ? list[track - 2].start : start;
+        }
+        seekStopped(target);
+        if (wasPlaying)
+            startPlay(false);
+        if (notice)
+            postNotice(nvSuccessful);
+    });
 }
+
 void TMediaPlayer::Step() {
-    notOpen();
+    stepBy(+1);
 }
+
 void TMediaPlayer::Back() {
-    notOpen();
+    stepBy(-1);
 }
+
+void TMediaPlayer::stepBy(int direction) {
+    MciDriver& drv = openDriver();
+    const bool notice = d->takeNotice(false);
+    if (!drv.hasVideo()) {
+        // Only a video device steps; the others refuse the command.
+        if (notice)
+            postNotice(nvFailure);
+        return;
+    }
+    runCommand(notice, [&] {
+        seekStopped(drv.position() + direction * d->msToUnits(d->frames));
+        if (notice)
+            postNotice(nvSuccessful);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Status
+
 qint64 TMediaPlayer::Position() const {
-    notOpen();
+    const MciDriver& drv = openDriver();
+    return d->packPosition(drv.position());
 }
-void TMediaPlayer::SetPosition(qint64) {
-    notOpen();
-}
+
 qint64 TMediaPlayer::Length() const {
-    notOpen();
+    const MciDriver& drv = openDriver();
+    return d->packLength(drv.length());
 }
+
 int TMediaPlayer::Tracks() const {
-    notOpen();
+    openDriver();
+    return int(d->tracks().size());
 }
-qint64 TMediaPlayer::TrackLength(int) const {
-    notOpen();
+
+qint64 TMediaPlayer::TrackLength(int track) const {
+    openDriver();
+    const auto list = d->tracks();
+    if (track < 1 || track > list.size())
+        return 0;
+    return d->packLength(list[track - 1].length);
 }
-qint64 TMediaPlayer::TrackPosition(int) const {
-    notOpen();
+
+qint64 TMediaPlayer::TrackPosition(int track) const {
+    openDriver();
+    const auto list = d->tracks();
+    if (track < 1 || track > list.size())
+        return 0;
+    return d->packPosition(list[track - 1].start);
 }
+
 TMPModes TMediaPlayer::Mode() const {
-    notOpen();
+    const MciDriver& drv = openDriver();
+    if (drv.trayOpen())
+        return mpOpen;
+    if (!drv.ready())
+        return mpNotReady;
+    if (drv.isPlaying())
+        return mpPlaying;
+    return d->paused ? mpPaused : mpStopped;
 }
+
 TMPTimeFormats TMediaPlayer::TimeFormat() const {
+    openDriver();
     return d->timeFormat;
 }
+
 void TMediaPlayer::SetTimeFormat(TMPTimeFormats format) {
+    openDriver();
     d->timeFormat = format;
 }
+
 qint64 TMediaPlayer::Frames() const {
     return d->frames;
 }
+
 void TMediaPlayer::SetFrames(qint64 frames) {
     d->frames = frames;
 }
+
 bool TMediaPlayer::Notify() const {
     return d->notify;
 }
+
 void TMediaPlayer::SetNotify(bool on) {
     d->notify = on;
+    d->notifySet = true;
 }
+
 TMPNotifyValues TMediaPlayer::NotifyValue() const {
-    return nvSuccessful;
-}
-MciDriver* TMediaPlayer::driver() const {
-    return nullptr;
+    return d->notifyValue;
 }

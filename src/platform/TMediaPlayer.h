@@ -74,6 +74,17 @@ signals:
     void OnNotify();
 
 private:
+    MciDriver& openDriver() const;
+    void postNotice(TMPNotifyValues value);
+    void abortPlayNotice();
+    void driverEnded();
+    void driverFailed(const QString& reason);
+    template <typename Work> bool runCommand(bool notice, Work&& work);
+    void seekStopped(qint64 pos);
+    void startPlay(bool notice);
+    void playCommand(bool notice);
+    void stepBy(int direction);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -15,6 +15,9 @@ class TMainForm;
 }
 class QTimer;
 class TOpenDialog;
+class TMediaAboutBox;
+class HandlerGuard;
+class MenuClicks;
 
 // The main window. Every handler of the program is a member of this class; the
 // handlers of each subsystem are defined in that subsystem's folder (media/,
@@ -34,11 +37,16 @@ public:
     TOpenDialog* OpenFileDialog = nullptr;
     QImage FrameBitmap;
     PlayerState State;
+    // The About box, made by the program entry after the form; not owned.
+    TMediaAboutBox* MediaAboutBox = nullptr;
 
     // Shows a modal error box with one OK button; tests replace it.
     std::function<void(const QString& message)> ShowErrorBox;
     // Asks the application to end; tests replace it.
     std::function<void()> Terminate;
+    // Seeds the generator of the CD shuffle pick; unset, the clock does. Tests
+    // set it to make the pick known.
+    std::function<unsigned()> ShuffleSeed;
 
     // Events.
     void FormCreate();
@@ -132,4 +140,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void connectHandlers();
+    void fitOuterSize();
+
+    std::unique_ptr<HandlerGuard> m_guard;
+    MenuClicks* m_menuClicks = nullptr;
+    bool m_created = false;
 };

@@ -1,0 +1,47 @@
+#include "platform/widgets/TGauge.h"
+
+#include <QPainter>
+
+TGauge::TGauge(QWidget* parent) : QProgressBar(parent) {
+    setRange(0, 100);
+    setValue(0);
+    setOrientation(Qt::Horizontal);
+    setTextVisible(true);
+    setFormat(QStringLiteral("%p%"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TGauge::SetProgress(int progress) {
+    setValue(qBound(minimum(), progress, maximum()));
+}
+
+void TGauge::setForeColor(const QColor& color) {
+    m_foreColor = color;
+    update();
+}
+
+void TGauge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect all = rect();
+    const int span = qMax(1, maximum() - minimum());
+    const int filled = int(qint64(all.width()) * (value() - minimum()) / span);
+    const QRect bar(all.left(), all.top(), filled, all.height());
+    const QRect rest(all.left() + filled, all.top(), all.width() - filled, all.height());
+
+    p.fillRect(rest, palette().color(QPalette::Button));
+    p.fillRect(bar, m_foreColor);
+    if (!isTextVisible())
+        return;
+    // The text reads in the button text colour over the background and in the
+    // background colour over the bar.
+    const QString label = text();
+    p.setFont(font());
+    p.save();
+    p.setClipRect(rest);
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.drawText(all, Qt::AlignCenter, label);
+    p.restore();
+    p.setClipRect(bar);
+    p.setPen(palette().color(QPalette::Button));
+    p.drawText(all, Qt::AlignCenter, label);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProgressBar>
+
+// The position gauge: a horizontal bar without border, navy on the button
+// face, 0 to 100, with the percentage written in its middle. It repaints only
+// when its whole-percent value changes. Being a QProgressBar, it offers its
+// value to assistive technology.
+class TGauge : public QProgressBar {
+    Q_OBJECT
+    Q_PROPERTY(QColor foreColor READ foreColor WRITE setForeColor)
+public:
+    explicit TGauge(QWidget* parent = nullptr);
+
+    int Progress() const { return value(); }
+    // Values outside the range are taken as its nearest end.
+    void SetProgress(int progress);
+
+    QColor foreColor() const { return m_foreColor; }
+    void setForeColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_foreColor{0, 0, 128};
+};

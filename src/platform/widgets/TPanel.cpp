@@ -1,0 +1,75 @@
+#include "platform/widgets/TPanel.h"
+
+#include <QPainter>
+
+TPanel::TPanel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPanel::setCaption(const QString& caption) {
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
+QColor TPanel::color() const {
+    return m_color.isValid() ? m_color : palette().color(QPalette::Button);
+}
+
+void TPanel::setColor(const QColor& color) {
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void TPanel::setBevelOuter(Bevel bevel) {
+    m_outer = bevel;
+    update();
+}
+
+void TPanel::setBevelInner(Bevel bevel) {
+    m_inner = bevel;
+    update();
+}
+
+void TPanel::setBevelWidth(int width) {
+    m_bevelWidth = qMax(0, width);
+    update();
+}
+
+namespace {
+// Draws `width` one-pixel frames inside r, light on the top and left for a
+// raised bevel, dark there for a lowered one. Returns the rectangle left inside.
+QRect drawBevel(QPainter& p, QRect r, TPanel::Bevel bevel, int width, const QPalette& pal) {
+    if (bevel == TPanel::bvNone)
+        return r;
+    const QColor light = pal.color(QPalette::Light);
+    const QColor dark = pal.color(QPalette::Dark);
+    const QColor topLeft = bevel == TPanel::bvRaised ? light : dark;
+    const QColor bottomRight = bevel == TPanel::bvRaised ? dark : light;
+    for (int i = 0; i < width && r.width() > 0 && r.height() > 0; ++i) {
+        p.setPen(topLeft);
+        p.drawLine(r.left(), r.top(), r.right(), r.top());
+        p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+        p.setPen(bottomRight);
+        p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        r.adjust(1, 1, -1, -1);
+    }
+    return r;
+}
+} // namespace
+
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), color());
+    QRect r = drawBevel(p, rect(), m_outer, m_bevelWidth, palette());
+    r = drawBevel(p, r, m_inner, m_bevelWidth, palette());
+    if (!m_caption.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_caption);
+    }
+}

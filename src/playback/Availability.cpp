@@ -1,0 +1,52 @@
+// Which commands can be reached: the menu entries hold the state, the buttons
+// copy it.
+#include "app/TMainForm.h"
+#include "ui_main_form.h"
+
+namespace {
+// Switches the controlled entries and the cue-interval box, in this order.
+void switchCommands(Ui::TMainForm& ui, bool on) {
+    for (QAction* item :
+         {ui.Play1, ui.Pause1, ui.Stop1, ui.Forward1, ui.Rewind1, ui.Loop1, ui.CueForward1,
+          ui.CueReview1, ui.Shuffle1, ui.Snapshot1, ui.ToWallpaper1, ui.ToPrinter1})
+        item->setEnabled(on);
+    ui.Edit1->setEnabled(on);
+    for (QAction* item : {ui.FS1, ui.CycleVideoSize1, ui.MS05X, ui.MS10X, ui.MS15X, ui.MS20X})
+        item->setEnabled(on);
+}
+} // namespace
+
+void TMainForm::UncheckEmAll() {
+    switchCommands(*ui, false);
+}
+
+void TMainForm::CheckEmAll() {
+    switchCommands(*ui, true);
+    ButtonUpdate();
+}
+
+void TMainForm::ButtonUpdate() {
+    const std::pair<QAction*, QWidget*> twins[] = {
+        {ui->Play1, ui->PlayBtn},
+        {ui->Pause1, ui->PauseBtn},
+        {ui->Stop1, ui->StopBtn},
+        {ui->Forward1, ui->ForwardBtn},
+        {ui->Rewind1, ui->RewindBtn},
+        {ui->Loop1, ui->LoopBtn},
+        {ui->ProgressBar1, ui->BarGuageBtn},
+        {ui->CueForward1, ui->FwdBtn},
+        {ui->CueReview1, ui->RewBtn},
+        {ui->Shuffle1, ui->ShuffleBtn},
+        {ui->Snapshot1, ui->SnapBtn},
+        {ui->ToWallpaper1, ui->WallpaperBtn},
+        {ui->ToPrinter1, ui->PrintBtn},
+        {ui->FS1, ui->FSBtn},
+        {ui->CycleVideoSize1, ui->ScreenSizeBtn},
+        {ui->MS05X, ui->msHalfBtn},
+        {ui->MS10X, ui->msOriginalBtn},
+        {ui->MS15X, ui->msOriginalPlusHalfBtn},
+        {ui->MS20X, ui->msTwiceBtn},
+    };
+    for (const auto& [item, button] : twins)
+        button->setEnabled(item->isEnabled());
+}

@@ -1,0 +1,235 @@
+#include "platform/mci/Smf.h"
+
+#include "platform/VistrelError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+[[noreturn]] void bad(const QString& why) {
+    throw EMCIDeviceError(QStringLiteral("This is not a usable MIDI file: %1.").arg(why));
+}
+
+quint32 be32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | u[3];
+}
+quint16 be16(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return quint16(u[0] << 8 | u[1]);
+}
+
+// Reads the bytes of one track, failing clearly when they run out.
+class TrackReader {
+public:
+    TrackReader(const char* data, qint64 size, int track)
+        : m_data(data), m_size(size), m_track(track) {}
+    bool atEnd() const { return m_pos >= m_size; }
+    quint8 peek() const {
+        need(1);
+        return quint8(m_data[m_pos]);
+    }
+    quint8 byte() {
+        need(1);
+        return quint8(m_data[m_pos++]);
+    }
+    // A variable-length quantity: at most four bytes of seven bits.
+    qint64 vlq() {
+        qint64 value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const quint8 b = byte();
+            value = value << 7 | (b & 0x7f);
+            if (!(b & 0x80))
+                return value;
+        }
+        fail(QStringLiteral("a length or time is too long"));
+    }
+    const char* take(qint64 n) {
+        need(n);
+        const char* p = m_data + m_pos;
+        m_pos += n;
+        return p;
+    }
+    [[noreturn]] void fail(const QString& what) const {
+        bad(QStringLiteral("track %1 is damaged (%2)").arg(m_track).arg(what));
+    }
+
+private:
+    void need(qint64 n) const {
+        if (n < 0 || m_pos + n > m_size)
+            bad(QStringLiteral("track %1 is cut short").arg(m_track));
+    }
+    const char* m_data;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    int m_track;
+};
+} // namespace
+
+Smf Smf::fromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EMCIDeviceError(QStringLiteral("The MIDI file \"%1\" cannot be read: %2.")
+                                  .arg(QFileInfo(fileName).fileName(), file.errorString()));
+    return parse(file.readAll());
+}
+
+Smf Smf::parse(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    const qint64 size = bytes.size();
+    if (size == 0)
+        bad(QStringLiteral("the file is empty"));
+    if (size < 14 || !bytes.startsWith("MThd"))
+        bad(QStringLiteral("it has no MIDI header"));
+    const quint32 headerLength = be32(data + 4);
+    if (headerLength < 6 || headerLength > quint32(size - 8))
+        bad(QStringLiteral("its header is damaged"));
+
+    Smf smf;
+    smf.m_format = be16(data + 8);
+    smf.m_trackCount = be16(data + 10);
+    const quint16 division = be16(data + 12);
+    if (smf.m_format > 1)
+        bad(QStringLiteral("format %1 is not supported").arg(smf.m_format));
+    if (smf.m_trackCount == 0)
+        bad(QStringLiteral("it has no tracks"));
+    if (smf.m_format == 0 && smf.m_trackCount != 1)
+        bad(QStringLiteral("a format 0 file must have one track"));
+    if (division & 0x8000) {
+        // SMPTE time: frames a second (negative) and ticks a frame.
+        const int fps = -int(qint8(division >> 8));
+        const int ticksPerFrame = division & 0xff;
+        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || ticksPerFrame == 0)
+            bad(QStringLiteral("its time division is damaged"));
+        smf.m_smpteRate = (fps == 29 ? 29.97 : fps) * ticksPerFrame;
+    } else {
+        if (division == 0)
+            bad(QStringLiteral("its time division is zero"));
+        smf.m_division = division;
+    }
+
+    QVector<Tempo> tempos;
+    qint64 pos = 8 + qint64(headerLength);
+    int track = 0;
+    while (track < smf.m_trackCount) {
+        if (pos + 8 > size)
+            bad(track == 0 ? QStringLiteral("it ends before its first track")
+                           : QStringLiteral("it ends after %1 of its %2 tracks")
+                                 .arg(track)
+                                 .arg(smf.m_trackCount));
+        const qint64 length = be32(data + pos + 4);
+        const bool isTrack = QByteArray::fromRawData(data + pos, 4) == "MTrk";
+        if (pos + 8 + length > size) {
+            if (isTrack)
+                bad(QStringLiteral("track %1 is cut short").arg(track + 1));
+            bad(QStringLiteral("it is cut short"));
+        }
+        // Chunks of other kinds are allowed and skipped.
+        if (isTrack)
+            smf.readTrack(data + pos + 8, length, ++track, &tempos);
+        pos += 8 + length;
+    }
+    std::stable_sort(smf.m_events.begin(), smf.m_events.end(),
+                     [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    smf.buildTempoMap(std::move(tempos));
+    return smf;
+}
+
+void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* tempos) {
+    TrackReader in(data, size, track);
+    qint64 tick = 0;
+    quint8 running = 0;
+    QVector<Event> events;
+    while (!in.atEnd()) {
+        tick += in.vlq();
+        m_lastTick = std::max(m_lastTick, tick);
+        quint8 status = in.peek();
+        if (status & 0x80)
+            in.byte();
+        else if (running)
+            status = running;
+        else
+            in.fail(QStringLiteral("data without a status"));
+
+        if (status < 0xf0) {
+            running = status;
+            Event e;
+            e.tick = tick;
+            e.status = status;
+            e.data1 = in.byte();
+            const quint8 kind = status & 0xf0;
+            if (kind != 0xc0 && kind != 0xd0)
+                e.data2 = in.byte();
+            if ((e.data1 | e.data2) & 0x80)
+                in.fail(QStringLiteral("a note or controller value out of range"));
+            events.append(e);
+        } else if (status == 0xff) {
+            running = 0;
+            const quint8 type = in.byte();
+            const qint64 length = in.vlq();
+            const char* meta = in.take(length);
+            if (type == 0x51 && length == 3) {
+                const qint64 tempo =
+                    qint64(quint8(meta[0])) << 16 | quint8(meta[1]) << 8 | quint8(meta[2]);
+                tempos->append(Tempo{tick, std::max<qint64>(1, tempo), 0});
+            } else if (type == 0x2f) {
+                break; // end of track; anything after it is not played
+            }
+        } else if (status == 0xf0 || status == 0xf7) {
+            running = 0;
+            const qint64 length = in.vlq();
+            const char* body = in.take(length);
+            if (status == 0xf0) {
+                const qint64 n =
+                    length > 0 && quint8(body[length - 1]) == 0xf7 ? length - 1 : length;
+                Event e;
+                e.tick = tick;
+                e.status = 0xf0;
+                e.sysexOffset = int(m_sysex.size());
+                e.sysexLength = int(n);
+                m_sysex.append(body, n);
+                events.append(e);
+            }
+        } else {
+            in.fail(QStringLiteral("an unknown event 0x%1").arg(status, 2, 16, QLatin1Char('0')));
+        }
+    }
+    m_events += events;
+}
+
+void Smf::buildTempoMap(QVector<Tempo> changes) {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+    m_tempoMap = {Tempo{}};
+    for (const Tempo& change : changes) {
+        Tempo& last = m_tempoMap.last();
+        if (change.tick == last.tick) {
+            last.tempo = change.tempo;
+            continue;
+        }
+        m_tempoMap.append(Tempo{change.tick, change.tempo,
+                                last.startNum + (change.tick - last.tick) * last.tempo});
+    }
+}
+
+qint64 Smf::tickToMicroseconds(qint64 tick) const {
+    tick = std::max<qint64>(0, tick);
+    if (m_smpteRate > 0)
+        return qint64(double(tick) * 1e6 / m_smpteRate);
+    auto it = std::upper_bound(m_tempoMap.begin(), m_tempoMap.end(), tick,
+                               [](qint64 t, const Tempo& seg) { return t < seg.tick; });
+    const Tempo& seg = *(it - 1);
+    return (seg.startNum + (tick - seg.tick) * seg.tempo) / m_division;
+}
+
+qint64 Smf::msToTick(qint64 ms) const {
+    ms = std::max<qint64>(0, ms);
+    if (m_smpteRate > 0)
+        return qint64(double(ms) * m_smpteRate / 1000.0);
+    const qint64 target = ms * 1000 * m_division;
+    auto it = std::upper_bound(m_tempoMap.begin(), m_tempoMap.end(), target,
+                               [](qint64 t, const Tempo& seg) { return t < seg.startNum; });
+    const Tempo& seg = *(it - 1);
+    return seg.tick + (target - seg.startNum) / seg.tempo;
+}

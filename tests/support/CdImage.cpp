@@ -48,9 +48,9 @@ bool writeTone(QSaveFile& out, double hz, qint64 frames) {
 
 QVector<CdImage::Track> CdImage::threeTones() {
     return {
-        {440, 0, 225}, // 3.0 s
+        {440, 0, 225},  // 3.0 s
         {660, 45, 315}, // 0.6 s pregap, 4.2 s
-        {880, 0, 195}, // 2.6 s
+        {880, 0, 195},  // 2.6 s
     };
 }
 
@@ -58,7 +58,8 @@ QByteArray CdImage::cueSheet(const QString& binName, const QVector<Track>& track
     QByteArray cue = "FILE \"" + binName.toUtf8() + "\" BINARY\r\n";
     qint64 at = 0;
     for (int i = 0; i < tracks.size(); ++i) {
-        cue += QStringLiteral("  TRACK %1 AUDIO\r\n").arg(i + 1, 2, 10, QLatin1Char('0')).toLatin1();
+        cue +=
+            QStringLiteral("  TRACK %1 AUDIO\r\n").arg(i + 1, 2, 10, QLatin1Char('0')).toLatin1();
         if (tracks[i].pregap > 0) {
             cue += "    INDEX 00 " + msf(at) + "\r\n";
             at += tracks[i].pregap;
@@ -67,6 +68,19 @@ QByteArray CdImage::cueSheet(const QString& binName, const QVector<Track>& track
         at += tracks[i].frames;
     }
     return cue;
+}
+
+QByteArray CdImage::tocSheet(const QString& binName, const QVector<Track>& tracks) {
+    QByteArray toc = "CD_DA\n";
+    qint64 at = 0;
+    for (const Track& t : tracks) {
+        toc += "TRACK AUDIO\nFILE \"" + binName.toUtf8() + "\" " + msf(at) + " " +
+               msf(t.pregap + t.frames) + "\n";
+        if (t.pregap > 0)
+            toc += "START " + msf(t.pregap) + "\n";
+        at += t.pregap + t.frames;
+    }
+    return toc;
 }
 
 bool CdImage::write(const QString& dir, const QString& cueName, const QString& binName,

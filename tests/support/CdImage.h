@@ -44,6 +44,8 @@ public:
 
     // The CUE text for the tracks, naming binName in its FILE line.
     static QByteArray cueSheet(const QString& binName, const QVector<Track>& tracks);
+    // The same disc as a cdrdao TOC sheet.
+    static QByteArray tocSheet(const QString& binName, const QVector<Track>& tracks);
 
 private:
     QString m_cuePath;

@@ -32,6 +32,10 @@ bool SinkRecorder::start() {
     return true;
 }
 
+bool SinkRecorder::waitUntilRecording(int timeoutMs) {
+    return m_process.bytesAvailable() > 0 || m_process.waitForReadyRead(timeoutMs);
+}
+
 QByteArray SinkRecorder::stop() {
     m_process.terminate();
     if (!m_process.waitForFinished(3000)) {

@@ -16,6 +16,10 @@ public:
     ~SinkRecorder();
     // Starts recording; false (with a reason in error()) when parec did not start.
     bool start();
+    // Waits until parec delivers its first samples, so that what plays next
+    // is recorded from its start (the first second of a new recording can
+    // otherwise be lost); false when nothing came within the time.
+    bool waitUntilRecording(int timeoutMs = 5000);
     // Stops and returns everything recorded since start().
     QByteArray stop();
     QString error() const { return m_error; }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+#include <memory>
+
+// An audio CD in a drive, or a disc image (BIN/CUE, cdrdao TOC, Nero NRG)
+// that libcdio reads like one. Positions are CD frames (sectors, 75 a
+// second) counted from the start of track 1.
+//
+// The constructor and tracks() belong to the thread that made the disc;
+// read() may run on one other thread (the player's reader), and trayOpen()
+// from any thread.
+class CdDisc {
+public:
+    static constexpr int FramesPerSecond = 75;
+    static constexpr int SamplesPerFrame = 588; // stereo samples of 44.1 kHz audio
+    static constexpr int BytesPerFrame = SamplesPerFrame * 4;
+
+    // How audio is read: cdparanoia's verified reads for a drive (the Auto
+    // choice for drives), or plain sector reads (the Auto choice for images).
+    enum class ReadMethod { Auto, Paranoia, Direct };
+
+    struct Track {
+        qint64 start = 0;
+        qint64 length = 0;
+        bool audio = true; // a data track reads as silence
+    };
+
+    // The device to use when none is named: VISTREL_CD_DEVICE, else the
+    // system's default CD drive. Throws EMCIDeviceError when there is none.
+    static QString defaultSource();
+
+    // Opens a drive (/dev/sr0) or an image file. Throws EMCIDeviceError with a
+    // readable reason: no such drive or file, tray open, no disc, no audio
+    // tracks, an image whose data file is missing or unreadable.
+    explicit CdDisc(const QString& source, ReadMethod method = ReadMethod::Auto);
+    ~CdDisc();
+    CdDisc(const CdDisc&) = delete;
+    CdDisc& operator=(const CdDisc&) = delete;
+
+    QString source() const;
+    bool isImage() const;
+    // The tracks from 1 to the last audio track.
+    const QVector<Track>& tracks() const;
+    // The end of the last audio track.
+    qint64 length() const;
+
+    // Reads up to `frames` CD frames from `pos` into `out` (SamplesPerFrame * 2
+    // native-endian samples a frame), stopping at the end of the track that
+    // holds pos. Returns the frames read, 0 at the end of the disc, or -1 when
+    // the disc cannot be read.
+    int read(qint64 pos, int16_t* out, int frames);
+
+    // For a drive: its tray is open, or it was opened and no readable disc has
+    // come back since. Always false for an image.
+    bool trayOpen() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,5 +1,60 @@
-// Handlers still to be written; empty bodies keep the form whole.
+// Failures of the engines while media opens. The Other route falls back from
+// the movie control to the MCI device without a word; every other failure is
+// explained in an error box and the program ends.
 #include "app/TMainForm.h"
+#include "ui_main_form.h"
 
-void TMainForm::MCIErrorTrap() {}
-void TMainForm::Movie1Error(int, const QString&, const QString&) {}
+#include <QStringList>
+
+namespace {
+
+// Shows the report, then asks the application to end.
+void ReportAndEnd(TMainForm& form, const QStringList& lines) {
+    form.ShowErrorBox(lines.join(QLatin1Char('\n')));
+    form.Terminate();
+}
+
+} // namespace
+
+void TMainForm::Movie1Error(int, const QString& Description, const QString&) {
+    if (ui->Other1->isChecked()) {
+        State.OtherViaDevice = true;
+        OpenOther();
+    }
+    if (ui->Other1->isChecked())
+        return;
+    ReportAndEnd(*this,
+                 {
+                     QStringLiteral("This file type, ") + State.FileExtension,
+                     QStringLiteral("caused the following error:"),
+                     Description,
+                     QString(),
+                     QStringLiteral("The hardware or software drivers to play this file"),
+                     QStringLiteral("type may be not installed or may not be supported."),
+                     QString(),
+                     QStringLiteral("If you have successfully opened this file type before, "),
+                     QStringLiteral("there may be a DirectMedia device driver problem."),
+                     QString(),
+                     QStringLiteral("Vistrel will now close to clear memory and preserve"),
+                     QStringLiteral("system integrity."),
+                     QStringLiteral("You may restart Vistrel to try a different media type."),
+                 });
+}
+
+void TMainForm::MCIErrorTrap() {
+    ReportAndEnd(*this,
+                 {
+                     QStringLiteral("This file type, ") + State.FileExtension,
+                     QStringLiteral("caused an error when Vistrel"),
+                     QStringLiteral("tried to open the file. The file is corrupted, or"),
+                     QStringLiteral("the hardware or software drivers required to play files of"),
+                     QStringLiteral("this type may be not installed or may not be supported."),
+                     QString(),
+                     QStringLiteral("If you have successfully opened this file type before, "),
+                     QStringLiteral("there may be an MCI device driver problem."),
+                     QString(),
+                     QStringLiteral("Vistrel will now close to clear memory and preserve"),
+                     QStringLiteral("system integrity."),
+                     QStringLiteral("You may restart Vistrel to try a different media type."),
+                 });
+}

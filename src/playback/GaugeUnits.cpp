@@ -1,7 +1,38 @@
-// Handlers still to be written; empty bodies keep the form whole.
+// The progress gauge switch and the seconds/frames switch of movie positions.
 #include "app/TMainForm.h"
+#include "ui_main_form.h"
 
-void TMainForm::BarGuageBtnClick() {}
-void TMainForm::FSBtnClick() {}
-void TMainForm::ProgressBar1Click() {}
-void TMainForm::FS1Click() {}
+void TMainForm::BarGuageBtnClick() {
+    ui->ProgressBar1->setChecked(!ui->ProgressBar1->isChecked());
+    State.ProgressBarOn = !State.ProgressBarOn;
+    ui->BarGuageBtn->setText(State.ProgressBarOn ? QStringLiteral("No Progress Bar")
+                                                 : QStringLiteral("Progress Bar"));
+    // Hidden, the gauge still follows the position (the displays keep setting it).
+    ui->GuagePanel->setVisible(State.ProgressBarOn);
+    ui->PosGuage->setVisible(State.ProgressBarOn);
+}
+
+// The movie control counts in the other unit; the menu entry names the unit in
+// force, the button the one it switches to. No value is converted.
+void TMainForm::FSBtnClick() {
+    Movie1->SetDisplayMode(Movie1->DisplayMode() == 0 ? 1 : 0);
+    const int mode = Movie1->DisplayMode();
+    if (mode == 0 || mode == 1) {
+        const bool seconds = mode == 0;
+        State.PositionDecimals = seconds ? 2 : 0;
+        State.PositionUnitText = seconds ? QStringLiteral("Seconds: ") : QStringLiteral("Frames: ");
+        ui->FS1->setText(seconds ? QStringLiteral("Seconds") : QStringLiteral("Frames"));
+        ui->FS1->setChecked(false);
+        ui->FSBtn->setText(seconds ? QStringLiteral("Frames") : QStringLiteral("Seconds"));
+        ui->IntTypeLabel->setText(seconds ? QStringLiteral("in Seconds")
+                                          : QStringLiteral("in Frames"));
+    }
+    ButtonUpdate();
+}
+
+void TMainForm::ProgressBar1Click() {
+    BarGuageBtnClick();
+}
+void TMainForm::FS1Click() {
+    FSBtnClick();
+}

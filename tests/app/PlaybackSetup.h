@@ -1,0 +1,55 @@
+#pragma once
+
+// Bringing a form over fake engines into a route, for the tests of opening,
+// transport, cue stepping, CD tracks and the status display.
+
+#include "support/FormFixture.h"
+#include "ui_main_form.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVector>
+
+// A file that exists under this name (the MCI device opens only existing
+// files); the fake engines never read it.
+inline QString MediaFile(const QString& name) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("fake media");
+    return path;
+}
+
+// The Open command with the dialog answering `name`.
+inline void OpenThroughDialog(FormFixture& f, const QString& name) {
+    f.answerDialog(MediaFile(name));
+    f->Open1Click();
+}
+
+// A MIDI file of lengthMs, opened and waiting for Play.
+inline void OpenMidi(FormFixture& f, qint64 lengthMs = 60000) {
+    f.drivers->setScript(MciDriverFactory::Sequencer, FakeMciDriver::Script::file(lengthMs));
+    OpenThroughDialog(f, QStringLiteral("song.mid"));
+}
+
+// A disc of tracks of these lengths in seconds, opened through the Media menu
+// (it starts playing at once).
+inline void OpenDisc(FormFixture& f, const QVector<int>& trackSeconds) {
+    f.drivers->setScript(MciDriverFactory::CDAudio, FakeMciDriver::Script::cd(trackSeconds));
+    f->CDAudio1Click();
+}
+
+// A file of another kind that the movie control cannot open, so that the MCI
+// device takes it (lengthMs long, with or without video).
+inline void OpenOtherOnDevice(FormFixture& f, qint64 lengthMs = 60000, bool video = false) {
+    f.drivers->setScript(FakeMciDriver::Script::file(lengthMs, video));
+    f.movie->openFails = true;
+    OpenThroughDialog(f, QStringLiteral("clip.xyz"));
+    f.movie->openFails = false;
+}
+
+// Runs the queued engine events (the device's completion notices).
+inline void DeliverNotices() {
+    QCoreApplication::sendPostedEvents();
+}

@@ -84,8 +84,15 @@ bool TOpenDialog::Execute() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     m_fileName = dialog.selectedFiles().constFirst();
-    const int index = nameFilters().indexOf(dialog.selectedNameFilter());
-    if (index >= 0)
-        m_filterIndex = index + 1;
+    // The dialog reports the entry as given or, with its details hidden, as
+    // shown.
+    const QString selected = dialog.selectedNameFilter();
+    const QStringList filters = nameFilters();
+    for (int i = 0; i < filters.size(); ++i) {
+        if (filters.at(i) == selected || m_entries.at(i).description == selected) {
+            m_filterIndex = i + 1;
+            break;
+        }
+    }
     return true;
 }

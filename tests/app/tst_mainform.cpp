@@ -81,6 +81,8 @@ private slots:
     void menuEntries();
     void buttonsStartAndFollowTheirEntries();
     void availabilitySwitches();
+    void buttonsFollowWithinOneTick();
+    void codeClickOnDisabledButtonRuns();
     void unchangedAvailabilityCostsNoRepaint();
 
     void disabledEntryShortcutDoesNothing();
@@ -330,6 +332,42 @@ void TstMainForm::availabilitySwitches() {
     f->ButtonUpdate();
     for (const auto& twin : Twins)
         QVERIFY2(control(f, twin[1])->isEnabled() == action(f, twin[0])->isEnabled(), twin[1]);
+}
+
+void TstMainForm::buttonsFollowWithinOneTick() {
+    FormFixture f;
+    QVERIFY(f.ui().PauseBtn->isEnabled()); // as designed, before the first tick
+    f.startTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.ui().PauseBtn->isEnabled(), 1000);
+    for (const auto& twin : Twins)
+        QVERIFY2(control(f, twin[1])->isEnabled() == action(f, twin[0])->isEnabled(), twin[1]);
+
+    // After an open, what the open routine switched off after CheckEmAll
+    // stays reachable on its button until the next tick.
+    f->Timer1->stop();
+    f->CheckEmAll();
+    f.ui().Shuffle1->setEnabled(false);
+    QVERIFY(f.ui().ShuffleBtn->isEnabled());
+    f->Timer1Timer();
+    QVERIFY(!f.ui().ShuffleBtn->isEnabled());
+}
+
+void TstMainForm::codeClickOnDisabledButtonRuns() {
+    FormFixture f;
+    f.answerDialog(QStringLiteral("/media/clip.avi"));
+    f.ui().Open1->trigger();
+    QVERIFY(f->State.MovieOpened);
+    f.ui().PlayBtn->setEnabled(false);
+    f.movie->clearLog();
+
+    // A click on the disabled button does nothing...
+    f.ui().PlayBtn->click();
+    QCOMPARE(f.movie->callCount(QStringLiteral("Run")), 0);
+    // ...but the menu entry forwards to the button's handler, which runs.
+    QVERIFY(f.ui().Play1->isEnabled());
+    f.ui().Play1->trigger();
+    QCOMPARE(f.movie->callCount(QStringLiteral("Run")), 1);
+    QVERIFY(f.errors.isEmpty());
 }
 
 void TstMainForm::unchangedAvailabilityCostsNoRepaint() {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/mpv/MpvView.h"
+
+#include <QOpenGLWidget>
+
+#include <atomic>
+
+class MpvHandle;
+
+// Renders the player's video through libmpv's OpenGL render API into the
+// widget's framebuffer. The render context is made in initializeGL and freed
+// when the widget's OpenGL context goes away (Qt replaces it when the widget
+// moves to another window), then made again.
+class MpvGlView final : public QOpenGLWidget, public MpvView {
+    Q_OBJECT
+public:
+    MpvGlView(MpvHandle& mpv, Hooks hooks, QWidget* parent = nullptr);
+    ~MpvGlView() override;
+
+    QWidget* widget() override { return this; }
+    bool isReady() const override { return m_ownsRenderContext; }
+    bool isSoftware() const override { return false; }
+    QImage picture() override;
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    // Called by libmpv on one of its threads: only queues onFrame().
+    static void updateCallback(void* self);
+    void onFrame();
+    void releaseRenderContext();
+
+    MpvHandle& m_mpv;
+    Hooks m_hooks;
+    bool m_ownsRenderContext = false;
+    std::atomic<bool> m_framePosted{false};
+};

@@ -1,0 +1,101 @@
+#include "platform/mpv/MpvHandle.h"
+
+#include <vector>
+
+MpvHandle::MpvHandle() : m_handle(mpv_create()) {}
+
+MpvHandle::~MpvHandle() {
+    freeRenderContext();
+    if (m_handle)
+        mpv_terminate_destroy(m_handle);
+}
+
+bool MpvHandle::setOption(const char* name, const char* value) {
+    return m_handle && mpv_set_option_string(m_handle, name, value) >= 0;
+}
+
+bool MpvHandle::initialize() {
+    return m_handle && mpv_initialize(m_handle) >= 0;
+}
+
+bool MpvHandle::createRenderContext(mpv_render_param* params) {
+    if (!m_handle || m_render)
+        return false;
+    if (mpv_render_context_create(&m_render, m_handle, params) < 0) {
+        m_render = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void MpvHandle::freeRenderContext() {
+    if (!m_render)
+        return;
+    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
+    mpv_render_context_free(m_render);
+    m_render = nullptr;
+}
+
+int MpvHandle::command(std::initializer_list<const char*> args) {
+    return command(args, nullptr);
+}
+
+int MpvHandle::command(std::initializer_list<const char*> args, mpv_node* result) {
+    if (!m_handle)
+        return MPV_ERROR_UNINITIALIZED;
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    if (result)
+        return mpv_command_ret(m_handle, argv.data(), result);
+    return mpv_command(m_handle, argv.data());
+}
+
+int MpvHandle::seekAsync(uint64_t replyId, double seconds, const char* flags) {
+    if (!m_handle)
+        return MPV_ERROR_UNINITIALIZED;
+    // A node array carries the target as a double: no number formatting, so
+    // no locale can change it.
+    mpv_node items[3];
+    items[0].format = MPV_FORMAT_STRING;
+    items[0].u.string = const_cast<char*>("seek");
+    items[1].format = MPV_FORMAT_DOUBLE;
+    items[1].u.double_ = seconds;
+    items[2].format = MPV_FORMAT_STRING;
+    items[2].u.string = const_cast<char*>(flags);
+    mpv_node_list list{3, items, nullptr};
+    mpv_node cmd;
+    cmd.format = MPV_FORMAT_NODE_ARRAY;
+    cmd.u.list = &list;
+    return mpv_command_node_async(m_handle, replyId, &cmd);
+}
+
+bool MpvHandle::setFlag(const char* name, bool on) {
+    int flag = on ? 1 : 0;
+    return m_handle && mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag) >= 0;
+}
+
+bool MpvHandle::setDouble(const char* name, double value) {
+    return m_handle && mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) >= 0;
+}
+
+bool MpvHandle::setString(const char* name, const char* value) {
+    return m_handle && mpv_set_property_string(m_handle, name, value) >= 0;
+}
+
+QString MpvHandle::getString(const char* name) const {
+    if (!m_handle)
+        return {};
+    char* value = mpv_get_property_string(m_handle, name);
+    if (!value)
+        return {};
+    const QString text = QString::fromUtf8(value);
+    mpv_free(value);
+    return text;
+}
+
+double MpvHandle::getDouble(const char* name, double fallback) const {
+    double value = 0;
+    if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return fallback;
+    return value;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <initializer_list>
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+// Owns one libmpv player (mpv_handle) and its one render context. The render
+// context is always freed before the player is destroyed, as libmpv requires.
+// All calls are made on the UI thread.
+class MpvHandle {
+public:
+    // Creates the player; get() is null when libmpv could not make one.
+    MpvHandle();
+    ~MpvHandle();
+    MpvHandle(const MpvHandle&) = delete;
+    MpvHandle& operator=(const MpvHandle&) = delete;
+
+    mpv_handle* get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+    // Before initialize() only.
+    bool setOption(const char* name, const char* value);
+    bool initialize();
+
+    // The render context: an OpenGL one must be created and freed with its
+    // OpenGL context current (a software one needs nothing). Freeing it while a
+    // video plays makes libmpv turn the video off.
+    bool createRenderContext(mpv_render_param* params);
+    void freeRenderContext();
+    mpv_render_context* renderContext() const { return m_render; }
+
+    // Commands go as argument lists, never as one command string, so that
+    // file names with blanks, quotes or any other letters pass unchanged.
+    int command(std::initializer_list<const char*> args);
+    // The same, returning the command's result in *result (freed by the
+    // caller with mpv_free_node_contents when the call succeeded).
+    int command(std::initializer_list<const char*> args, mpv_node* result);
+    // A seek that runs without waiting; its outcome comes back as an
+    // MPV_EVENT_COMMAND_REPLY carrying replyId.
+    int seekAsync(uint64_t replyId, double seconds, const char* flags);
+
+    bool setFlag(const char* name, bool on);
+    bool setDouble(const char* name, double value);
+    bool setString(const char* name, const char* value);
+    QString getString(const char* name) const;
+    double getDouble(const char* name, double fallback) const;
+
+private:
+    mpv_handle* m_handle = nullptr;
+    mpv_render_context* m_render = nullptr;
+};

@@ -1,0 +1,72 @@
+#pragma once
+
+// The names of the mpv options, properties, commands and values the movie
+// control uses, in one place so that a misspelt name is a compile error
+// instead of a silently ignored request.
+namespace MpvName {
+
+// Options set before the player starts.
+inline constexpr char Vo[] = "vo";
+inline constexpr char Ao[] = "ao";
+inline constexpr char KeepOpen[] = "keep-open";
+inline constexpr char KeepOpenPause[] = "keep-open-pause";
+inline constexpr char Idle[] = "idle";
+inline constexpr char Config[] = "config";
+inline constexpr char LoadScripts[] = "load-scripts";
+inline constexpr char LoadStatsOverlay[] = "load-stats-overlay";
+inline constexpr char LoadOsdConsole[] = "load-osd-console";
+inline constexpr char LoadAutoProfiles[] = "load-auto-profiles";
+inline constexpr char Ytdl[] = "ytdl";
+inline constexpr char InputDefaultBindings[] = "input-default-bindings";
+inline constexpr char InputVoKeyboard[] = "input-vo-keyboard";
+inline constexpr char Osc[] = "osc";
+inline constexpr char OsdLevel[] = "osd-level";
+inline constexpr char Terminal[] = "terminal";
+inline constexpr char AudioDisplay[] = "audio-display";
+inline constexpr char SubAuto[] = "sub-auto";
+inline constexpr char VideoTimingOffset[] = "video-timing-offset";
+inline constexpr char AudioPitchCorrection[] = "audio-pitch-correction";
+inline constexpr char HrSeek[] = "hr-seek";
+inline constexpr char HrSeekDemuxerOffset[] = "hr-seek-demuxer-offset";
+inline constexpr char AudioClientName[] = "audio-client-name";
+inline constexpr char Hwdec[] = "hwdec";
+inline constexpr char GpuHwdecInterop[] = "gpu-hwdec-interop";
+
+// Values of those options.
+inline constexpr char VoLibmpv[] = "libmpv";
+// Pulse first, ALSA next, and the null output last: without it a machine with
+// no sound device cannot even open an audio-only file.
+inline constexpr char AoChain[] = "pulse,alsa,null";
+inline constexpr char Yes[] = "yes";
+inline constexpr char No[] = "no";
+
+// Properties observed or written while a file is open.
+inline constexpr char Pause[] = "pause";
+inline constexpr char TimePos[] = "time-pos";
+inline constexpr char Duration[] = "duration";
+inline constexpr char EofReached[] = "eof-reached";
+inline constexpr char VideoDisplayWidth[] = "video-params/dw";
+inline constexpr char VideoDisplayHeight[] = "video-params/dh";
+inline constexpr char ContainerFps[] = "container-fps";
+inline constexpr char EstimatedVfFps[] = "estimated-vf-fps";
+inline constexpr char Vid[] = "vid";
+inline constexpr char Speed[] = "speed";
+inline constexpr char FileFormat[] = "file-format";
+
+// libavformat's name for MPEG program streams (MPEG-1 and MPEG-2 .mpg).
+inline constexpr char FormatMpegPs[] = "mpeg";
+// How far before an exact seek target the demuxer seeks in an MPEG program
+// stream, in seconds: its index is coarse, and without the offset exact seeks
+// land several frames after the target.
+inline constexpr double MpegPsSeekOffset = 1.0;
+
+// Commands.
+inline constexpr char LoadFile[] = "loadfile";
+inline constexpr char Stop[] = "stop";
+inline constexpr char Seek[] = "seek";
+inline constexpr char SeekAbsoluteExact[] = "absolute+exact";
+
+// Keys of the loadfile result.
+inline constexpr char PlaylistEntryId[] = "playlist_entry_id";
+
+} // namespace MpvName

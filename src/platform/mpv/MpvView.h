@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+
+#include <functional>
+
+class QWidget;
+
+// The widget that shows the video inside the movie control. There are two:
+// MpvGlView renders through OpenGL, MpvSwView through libmpv's software
+// renderer where OpenGL cannot be had. Either one owns the player's render
+// context while it exists.
+class MpvView {
+public:
+    // What the view tells the control. Each is called on the UI thread, never
+    // from inside libmpv.
+    struct Hooks {
+        // The render context exists now: the player can open video.
+        std::function<void()> ready;
+        // The render context was freed (its OpenGL context went away); libmpv
+        // has turned the video off, and ready() follows when it is back.
+        std::function<void()> lost;
+        // This kind of view cannot render here at all.
+        std::function<void()> failed;
+    };
+
+    virtual ~MpvView() = default;
+    virtual QWidget* widget() = 0;
+    virtual bool isReady() const = 0;
+    virtual bool isSoftware() const = 0;
+    // The picture now shown, at the view's size; null when there is none.
+    virtual QImage picture() = 0;
+};

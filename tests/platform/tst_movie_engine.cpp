@@ -1,0 +1,204 @@
+// The movie control on the real libmpv: which media open, and how bad input
+// is refused without harm to the next file.
+#include "platform/TActiveMovie.h"
+#include "platform/mpv/MpvMovie.h"
+#include "support/MediaFactory.h"
+#include "support/MovieTestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestMovieEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void opensMedia_data();
+    void opensMedia();
+    void refusesBadInput_data();
+    void refusesBadInput();
+    void opensOddFileNames();
+    void truncatedMp4PlaysToItsEnd();
+    void playsWithoutSoundServer();
+
+private:
+    MovieClips m_clips;
+};
+
+void TestMovieEngine::initTestCase() {
+    QVERIFY2(MediaFactory::ffmpegAvailable(), "ffmpeg is needed to make the test media");
+    QVERIFY(m_clips.isValid());
+}
+
+void TestMovieEngine::opensMedia_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<QSize>("size");
+    const QSize video(320, 240);
+    const QSize audio(64, 64); // the program's own picture
+    QTest::newRow("AVI, MPEG-4 part 2 and PCM") << "clip.avi" << 5.0 << video;
+    QTest::newRow("MPEG-1 program stream") << "mpeg1.mpg" << 5.0 << video;
+    QTest::newRow("MPEG-2 program stream") << "mpeg2.mpg" << 5.0 << video;
+    QTest::newRow("QuickTime, H.264 and AAC") << "clip.mov" << 5.0 << video;
+    QTest::newRow("MP4") << "clip.mp4" << 5.0 << video;
+    QTest::newRow("WAV") << "tone.wav" << 3.0 << audio;
+    QTest::newRow("MP3") << "tone.mp3" << 3.0 << audio;
+    QTest::newRow("MP2") << "tone.mp2" << 3.0 << audio;
+    QTest::newRow("AIFF") << "tone.aiff" << 3.0 << audio;
+}
+
+void TestMovieEngine::opensMedia() {
+    QFETCH(QString, name);
+    QFETCH(double, duration);
+    QFETCH(QSize, size);
+    const QString path = m_clips.path(name);
+    QVERIFY(!path.isEmpty());
+    MovieStage stage;
+    QVERIFY(openMedia(stage.movie, path));
+    QCOMPARE(stage.movie->size(), size);
+    QVERIFY2(qAbs(stage.movie->Duration() - duration) < 0.1,
+             qPrintable(QString::number(stage.movie->Duration())));
+    QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Stopped));
+    // At the first frame, which in a program stream may come a little after
+    // the sound.
+    QVERIFY(stage.movie->CurrentPosition() < 0.05);
+    QCOMPARE(stage.movie->FileName(), path);
+    if (size == QSize(64, 64))
+        QCOMPARE(stage.movie->CurrentFrame(), MpvMovie::audioPicture());
+}
+
+void TestMovieEngine::refusesBadInput_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("random bytes named .avi") << "random";
+    QTest::newRow("text file") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("mp4 without its index") << "nomoov";
+    QTest::newRow("unknown video codec") << "badcodec";
+    QTest::newRow("unknown video codec beside sound") << "badcodec-av";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("missing file") << "missing";
+}
+
+void TestMovieEngine::refusesBadInput() {
+    QFETCH(QString, kind);
+    const QString dir = m_clips.dir();
+    QString path;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        path = dir + "/" + name;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    auto patched = [&](const QString& source, const QString& name) {
+        // An AVI whose video codec tag names no known codec.
+        QFile in(m_clips.path(source));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        write(name, in.readAll().replace("FMP4", "ZQX9"));
+    };
+    if (kind == "random") {
+        QByteArray bytes(64 * 1024, '\0');
+        QRandomGenerator generator(7);
+        for (char& c : bytes)
+            c = char(generator.bounded(256));
+        write("noise.avi", bytes);
+    } else if (kind == "text") {
+        write("notes.avi", "These are not the frames you are looking for.\n");
+    } else if (kind == "empty") {
+        write("empty.avi", {});
+    } else if (kind == "nomoov") {
+        QFile in(m_clips.path("clip.mp4"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype moov = bytes.indexOf("moov");
+        QVERIFY(moov > 0);
+        write("nomoov.mp4", bytes.left(moov - 4));
+    } else if (kind == "badcodec") {
+        patched("video-only.avi", "badcodec.avi");
+    } else if (kind == "badcodec-av") {
+        patched("short.avi", "badcodec-av.avi");
+    } else if (kind == "directory") {
+        path = dir + "/folder.avi";
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(!m_clips.path("short.avi").isEmpty()); // something the player could play inside
+        QVERIFY(QFile::copy(m_clips.path("short.avi"), path + "/inside.avi"));
+    } else if (kind == "missing") {
+        path = dir + "/not-there.avi";
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    MovieStage stage;
+    QSignalSpy opened(stage.movie, &TActiveMovie::OnOpenComplete);
+    QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
+    stage.movie->SetFileName(path);
+    QVERIFY(failed.wait(10000));
+    const QList<QVariant> error = failed.first();
+    QVERIFY(!error.at(1).toString().isEmpty());
+    QVERIFY2(error.at(1).toString().contains(QFileInfo(path).fileName()),
+             qPrintable(error.at(1).toString()));
+    QVERIFY(!error.at(2).toString().isEmpty());
+    QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Stopped));
+
+    // The control takes the next file as if nothing had happened, and the
+    // failed one reports nothing more.
+    QVERIFY(openMedia(stage.movie, m_clips.path("short.avi")));
+    QCOMPARE(stage.movie->size(), QSize(320, 240));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(opened.count(), 1);
+}
+
+void TestMovieEngine::opensOddFileNames() {
+    const QString name = QString::fromUtf8("a \"quoted\" 'name' with blanks; Ünïcødé 日本.avi");
+    const QString path = m_clips.dir() + "/" + name;
+    QVERIFY(QFile::copy(m_clips.path("short.avi"), path));
+    MovieStage stage;
+    QVERIFY(openMedia(stage.movie, path));
+    QCOMPARE(stage.movie->size(), QSize(320, 240));
+    QCOMPARE(stage.movie->FileName(), path);
+}
+
+void TestMovieEngine::truncatedMp4PlaysToItsEnd() {
+    // The index sits before the media data, so cutting the file leaves a
+    // playable first part.
+    QFile in(m_clips.path("faststart.mp4"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString path = m_clips.dir() + "/truncated.mp4";
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() / 2));
+    out.close();
+
+    MovieStage stage;
+    QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
+    QVERIFY(openMedia(stage.movie, path));
+    stage.movie->SetRate(2.0);
+    stage.movie->Run();
+    QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Running));
+    QTRY_COMPARE_WITH_TIMEOUT(stage.movie->CurrentState(), int(TActiveMovie::Stopped), 10000);
+    QVERIFY(stage.movie->CurrentPosition() > 1.0);
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestMovieEngine::playsWithoutSoundServer() {
+    // With no sound server the player still plays sound-only media (on its
+    // null output), at the pace of the clock.
+    const QByteArray old = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/vistrel-no-server");
+    MovieStage stage;
+    const bool opened = openMedia(stage.movie, m_clips.path("tone.wav"));
+    stage.movie->Run();
+    const bool moved = QTest::qWaitFor([&] { return stage.movie->CurrentPosition() > 0.5; }, 5000);
+    if (old.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", old);
+    QVERIFY(opened);
+    QVERIFY(moved);
+}
+
+QTEST_MAIN(TestMovieEngine)
+#include "tst_movie_engine.moc"

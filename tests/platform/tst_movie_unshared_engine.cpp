@@ -1,0 +1,99 @@
+// The movie control on the real libmpv when Qt does not share OpenGL
+// contexts: Qt then replaces the view's context whenever the view changes
+// windows, libmpv loses its render context with it, and the control must open
+// the file again unseen, where and as it was.
+#include "platform/TActiveMovie.h"
+#include "support/MediaFactory.h"
+#include "support/MovieTestKit.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestMovieUnshared : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pausedVideoComesBackAfterAMove();
+    void playingVideoPlaysOnAfterAMove();
+    void fullScreenAndBack();
+
+private:
+    MovieClips m_clips;
+};
+
+void TestMovieUnshared::initTestCase() {
+    QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    QVERIFY2(MediaFactory::ffmpegAvailable(), "ffmpeg is needed to make the test media");
+    QVERIFY(m_clips.isValid());
+}
+
+void TestMovieUnshared::pausedVideoComesBackAfterAMove() {
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 20) < 8);
+    stage.movie->Pause();
+    QSignalSpy opened(stage.movie, &TActiveMovie::OnOpenComplete);
+    QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
+    QWidget other;
+    other.resize(400, 320);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    stage.movie->setParent(&other);
+    stage.movie->show();
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 20);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MediaFactory::meanDifference(other.grab().toImage().copy(stage.movie->geometry()),
+                                     expected) < 8,
+        5000);
+    QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Paused));
+    QCOMPARE(stage.movie->CurrentPosition(), 20.0);
+    QCOMPARE(opened.count(), 0);
+    QCOMPARE(failed.count(), 0);
+    stage.movie->setParent(&stage.panel);
+}
+
+void TestMovieUnshared::playingVideoPlaysOnAfterAMove() {
+    MovieStage stage;
+    QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
+    QVERIFY(openMedia(stage.movie, m_clips.path("clip.avi")));
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, 5000);
+    QWidget other;
+    other.resize(400, 320);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    const double before = stage.movie->CurrentPosition();
+    stage.movie->setParent(&other);
+    stage.movie->show();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > before + 1.0, 5000);
+    QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Running));
+    QCOMPARE(failed.count(), 0);
+    stage.movie->setParent(&stage.panel);
+}
+
+void TestMovieUnshared::fullScreenAndBack() {
+    MovieStage stage;
+    QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
+    QVERIFY(showFrame(stage, m_clips, 40) < 8);
+    stage.movie->SetFullScreenMode(true);
+    QWidget* full = stage.otherShownWindow();
+    QVERIFY(full);
+    QVERIFY(QTest::qWaitForWindowExposed(full));
+    stage.movie->SetFullScreenMode(false);
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
+    QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
+                             5000);
+    QCOMPARE(failed.count(), 0);
+}
+
+int main(int argc, char** argv) {
+    // The control asks for shared contexts before any application exists;
+    // this test takes that back to see the control cope without.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+    QApplication app(argc, argv);
+    TestMovieUnshared test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_movie_unshared_engine.moc"

@@ -1,0 +1,210 @@
+// The movie control on the real libmpv: the picture it shows and the sizes
+// and windows it shows it in.
+#include "platform/Engines.h"
+#include "platform/mpv/MpvMovie.h"
+#include "support/MediaFactory.h"
+#include "support/MovieTestKit.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
+
+class TestMovieView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void panelShowsTheFrame_data();
+    void panelShowsTheFrame();
+    void audioShowsOurPicture();
+    void windowSizes_data();
+    void windowSizes();
+    void fullScreenOnAndOff();
+    void fullScreenLeavesOnEscapeAndDoubleClick();
+    void pictureSurvivesAMoveToAnotherWindow();
+    void hiddenControlOpensWhenShown();
+
+private:
+    MovieClips m_clips;
+};
+
+void TestMovieView::initTestCase() {
+    QVERIFY2(MediaFactory::ffmpegAvailable(), "ffmpeg is needed to make the test media");
+    QVERIFY(m_clips.isValid());
+}
+
+void TestMovieView::panelShowsTheFrame_data() {
+    QTest::addColumn<bool>("software");
+    QTest::newRow("OpenGL") << false;
+    QTest::newRow("software renderer") << true;
+}
+
+void TestMovieView::panelShowsTheFrame() {
+    QFETCH(bool, software);
+    ScopedEnv render("VISTREL_MOVIE_RENDER", software ? QByteArray("software") : QByteArray());
+    MovieStage stage;
+    QCOMPARE(static_cast<MpvMovie*>(stage.movie)->softwareRendering(), software);
+    const double difference = showFrame(stage, m_clips, 77);
+    QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
+    // The control's own copy of the picture is the same frame.
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 77);
+    QVERIFY(MediaFactory::meanDifference(stage.movie->CurrentFrame(), expected) < 8);
+}
+
+void TestMovieView::audioShowsOurPicture() {
+    MovieStage stage;
+    QVERIFY(openMedia(stage.movie, m_clips.path("tone.wav")));
+    QCOMPARE(stage.movie->size(), MpvMovie::audioPicture().size());
+    QCOMPARE(stage.pictureOfMovie(), MpvMovie::audioPicture());
+    // A video after it shows video again.
+    QVERIFY(showFrame(stage, m_clips, 30) < 8);
+}
+
+void TestMovieView::windowSizes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("size");
+    // A 320 x 240 picture on the 1280 x 1024 test screen: a sixteenth of the
+    // screen is 81920 pixels, and the largest 4:3 picture within it is
+    // 330 x 247; a quarter gives 660 x 495, a half 934 x 701.
+    QTest::newRow("original") << 0 << QSize(320, 240);
+    QTest::newRow("twice") << 1 << QSize(640, 480);
+    QTest::newRow("sixteenth screen") << 2 << QSize(330, 247);
+    QTest::newRow("quarter screen") << 3 << QSize(660, 495);
+    QTest::newRow("half screen") << 4 << QSize(934, 701);
+}
+
+void TestMovieView::windowSizes() {
+    QFETCH(int, mode);
+    QFETCH(QSize, size);
+    MovieStage stage;
+    if (stage.movie->screen()->geometry().size() != QSize(1280, 1024))
+        QSKIP("the sizes are worked out for a 1280 x 1024 screen");
+    // Set before the file opens and after: both give the same size.
+    stage.movie->SetMovieWindowSize(mode);
+    QVERIFY(openMedia(stage.movie, m_clips.path("short.avi")));
+    QCOMPARE(stage.movie->size(), size);
+    stage.movie->SetMovieWindowSize(0);
+    QCOMPARE(stage.movie->size(), QSize(320, 240));
+    stage.movie->SetMovieWindowSize(mode);
+    QCOMPARE(stage.movie->MovieWindowSize(), mode);
+    QCOMPARE(stage.movie->size(), size);
+}
+
+void TestMovieView::fullScreenOnAndOff() {
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 40) < 8);
+    stage.movie->SetFullScreenMode(true);
+    QVERIFY(stage.movie->FullScreenMode());
+    QWidget* full = stage.otherShownWindow();
+    QVERIFY(full);
+    QVERIFY(QTest::qWaitForWindowExposed(full));
+    QCOMPARE(full->geometry(), stage.movie->screen()->geometry());
+    // The control keeps its place and size in the panel meanwhile.
+    QCOMPARE(stage.movie->size(), QSize(320, 240));
+    // The picture fills the screen's height (4:3 on a 5:4 screen) ...
+    const QImage shown = full->grab().toImage();
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
+    const QSize picture = expected.size().scaled(full->size(), Qt::KeepAspectRatio);
+    QRect place(QPoint(), picture);
+    place.moveCenter(full->rect().center());
+    const QImage inner =
+        shown.copy(place).scaled(expected.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(MediaFactory::meanDifference(inner, expected) < 12,
+             qPrintable(QString::number(MediaFactory::meanDifference(inner, expected))));
+    // ... and comes back to the panel afterwards.
+    stage.movie->SetFullScreenMode(false);
+    QVERIFY(!stage.movie->FullScreenMode());
+    QVERIFY(!stage.otherShownWindow());
+    QCOMPARE(stage.movie->size(), QSize(320, 240));
+    QVERIFY(showFrame(stage, m_clips, 41) < 8);
+}
+
+void TestMovieView::fullScreenLeavesOnEscapeAndDoubleClick() {
+    MovieStage stage;
+    QVERIFY(openMedia(stage.movie, m_clips.path("short.avi")));
+    stage.movie->SetFullScreenMode(true);
+    QWidget* full = stage.otherShownWindow();
+    QVERIFY(full);
+    QVERIFY(QTest::qWaitForWindowExposed(full));
+    QTest::keyClick(full, Qt::Key_Escape);
+    QVERIFY(!stage.movie->FullScreenMode());
+    QVERIFY(!stage.otherShownWindow());
+
+    stage.movie->SetFullScreenMode(true);
+    full = stage.otherShownWindow();
+    QVERIFY(full);
+    QVERIFY(QTest::qWaitForWindowExposed(full));
+    QWidget* inside = full->childAt(full->rect().center());
+    QTest::mouseDClick(inside ? inside : full, Qt::LeftButton);
+    QVERIFY(!stage.movie->FullScreenMode());
+    QVERIFY(!stage.otherShownWindow());
+}
+
+void TestMovieView::pictureSurvivesAMoveToAnotherWindow() {
+    // The form moves the control into its silver panel after making it; Qt
+    // then replaces the control's OpenGL context, and the video must come
+    // back on the new one.
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 20) < 8);
+    QWidget other;
+    other.resize(400, 320);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    stage.movie->setParent(&other);
+    stage.movie->show();
+    QWidget& panel = stage.panel;
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 60);
+    stage.movie->SetDisplayMode(1);
+    stage.movie->SetCurrentPosition(60);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MediaFactory::meanDifference(other.grab().toImage().copy(stage.movie->geometry()),
+                                     expected) < 8,
+        5000);
+    stage.movie->setParent(&panel); // back, so that the stage deletes it
+}
+
+void TestMovieView::hiddenControlOpensWhenShown() {
+    // A control given a file before it was ever shown opens the file once
+    // it is shown.
+    QWidget panel;
+    panel.resize(400, 320);
+    TActiveMovie* movie = CreateMovieControl(&panel);
+    movie->hide();
+    panel.show();
+    QSignalSpy opened(movie, &TActiveMovie::OnOpenComplete);
+    movie->SetFileName(m_clips.path("short.avi"));
+    movie->show();
+    QVERIFY(opened.wait(10000));
+    QCOMPARE(movie->size(), QSize(320, 240));
+}
+
+QTEST_MAIN(TestMovieView)
+#include "tst_movie_view_engine.moc"

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Makes small media clips for engine tests with ffmpeg, into a directory the
+// test owns (a QTemporaryDir). Every function returns the full path of the
+// file it made, or an empty string when ffmpeg failed (lastError() says why).
+namespace MediaFactory {
+
+bool ffmpegAvailable();
+QString lastError();
+
+// Runs "ffmpeg -y <ffmpegArgs> <dir>/<name>": the arguments give the inputs
+// and codecs, the name's extension (or a -f in the arguments) the container.
+QString makeClip(const QString& dir, const QString& name, const QStringList& ffmpegArgs);
+
+// ffmpeg input arguments for a test pattern and a tone.
+QStringList testPattern(double seconds, QSize size = {320, 240}, int fps = 25);
+// A pattern whose every frame differs from its neighbours all over the
+// picture, for telling frames apart by their pixels.
+QStringList framePattern(double seconds, QSize size = {320, 240}, int fps = 25);
+QStringList tone(double seconds, int frequency = 440);
+
+// A video with sound: the test pattern (or codecArgs' own inputs before it)
+// encoded with codecArgs, e.g. {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}.
+QString makeVideoClip(const QString& dir, const QString& name, double seconds,
+                      const QStringList& codecArgs, QSize size = {320, 240}, int fps = 25);
+// A 16-bit PCM WAV file holding a sine tone.
+QString makeToneWav(const QString& dir, const QString& name, double seconds = 2,
+                    int frequency = 440);
+
+// ffmpeg's own decode of frame number `frame` (counted from 0) of a clip, as
+// RGB; null on failure.
+QImage decodeFrame(const QString& clip, int frame);
+
+// Mean absolute difference of the colour channels of two pictures of the
+// same size, 0 to 255; 255 when the sizes differ.
+double meanDifference(const QImage& a, const QImage& b);
+
+} // namespace MediaFactory

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/TActiveMovie.h"
+
+#include <QHash>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+// What the tests of the real movie control share: a window standing in for
+// the silver panel, a wait for the control's answer to a file, and the clips.
+
+// A shown window with the movie control inside at its design place.
+struct MovieStage {
+    QWidget panel;
+    TActiveMovie* movie;
+    MovieStage();
+    // The part of the panel's picture (QWidget::grab) where the control sits.
+    QImage pictureOfMovie();
+    // A visible top-level window other than the panel (the full-screen one).
+    QWidget* otherShownWindow() const;
+};
+
+// Gives the control a file and waits for its answer; true when it opened
+// without error.
+bool openMedia(TActiveMovie* movie, const QString& path);
+
+class MovieClips;
+
+// Opens clips.path("frames.avi") unless it is open, seeks to the frame (in
+// frames mode) and waits until the panel shows it. Returns the difference to
+// ffmpeg's decode of that frame, or 255 when the next frame is as close.
+double showFrame(MovieStage& stage, MovieClips& clips, int frame);
+
+// The test clips, each made with ffmpeg the first time it is asked for, in a
+// temporary directory that lives as long as this object.
+class MovieClips {
+public:
+    MovieClips();
+    bool isValid() const { return m_dir.isValid(); }
+    QString dir() const { return m_dir.path(); }
+    // The path of the named clip, or empty when it could not be made:
+    //   clip.avi        5 s test pattern, MPEG-4 part 2 and PCM
+    //   mpeg1.mpg       5 s, MPEG-1 program stream
+    //   mpeg2.mpg       5 s, MPEG-2 program stream
+    //   clip.mov        5 s, QuickTime, H.264 and AAC
+    //   clip.mp4        5 s, MP4, H.264 and AAC (index at the end)
+    //   faststart.mp4   the same with its index first
+    //   short.avi       2 s test pattern, MPEG-4 part 2 and PCM
+    //   video-only.avi  2 s test pattern without sound
+    //   frames.avi, frames-mpeg1.mpg, frames-mpeg2.mpg
+    //                   5 s of MediaFactory::framePattern, no sound
+    //   tone.wav, tone.mp3, tone.mp2, tone.aiff   3 s of 440 Hz
+    // All pictures are 320 x 240 at 25 frames a second.
+    QString path(const QString& name);
+
+private:
+    QTemporaryDir m_dir;
+    QHash<QString, QString> m_made;
+};

@@ -110,6 +110,7 @@ Smf Smf::parse(const QByteArray& bytes) {
     }
 
     QVector<Tempo> tempos;
+    smf.m_events.reserve(size / 3); // a channel event takes three bytes or so
     qint64 pos = 8 + qint64(headerLength);
     int track = 0;
     while (track < smf.m_trackCount) {
@@ -140,7 +141,7 @@ void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* te
     TrackReader in(data, size, track);
     qint64 tick = 0;
     quint8 running = 0;
-    QVector<Event> events;
+    QVector<Event>& events = m_events;
     while (!in.atEnd()) {
         tick += in.vlq();
         m_lastTick = std::max(m_lastTick, tick);
@@ -195,7 +196,6 @@ void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* te
             in.fail(QStringLiteral("an unknown event 0x%1").arg(status, 2, 16, QLatin1Char('0')));
         }
     }
-    m_events += events;
 }
 
 void Smf::buildTempoMap(QVector<Tempo> changes) {

@@ -10,8 +10,12 @@
 // this small interface. Times are in driver units (unitsPerSecond(): 75 CD
 // frames for a disc, 1000 for the others).
 //
+// Positions run from 0 (the start of the media; for a disc, the start of track
+// 1) to length(); tracks() lie inside that range, in order.
+//
 // Every method is called on the UI thread. A driver with threads of its own
-// emits its signals from the UI thread (queued).
+// emits its signals from the UI thread (queued). A play that was paused, moved
+// by seek() or closed before its end never reports endOfMedia() afterwards.
 class MciDriver : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +40,9 @@ public:
     virtual qint64 position() const = 0;
     // Moves to pos and leaves the driver not playing.
     virtual void seek(qint64 pos) = 0;
-    // Plays from the position to the end; endOfMedia() follows when it gets there.
+    // Plays from the position to the end; endOfMedia() follows when it gets there
+    // (not from inside play(), also when the position is already the end).
+    // May throw EMCIDeviceError when the media cannot be played.
     virtual void play() = 0;
     // Holds the current position (not playing).
     virtual void pause() = 0;
@@ -47,7 +53,8 @@ public:
     virtual bool ready() const { return true; }
 
 signals:
-    // Playback reached the end of the media and stopped there.
+    // Playback reached the end of the media and stopped there: isPlaying() is
+    // false and position() is length().
     void endOfMedia();
     // Playback failed after it had started.
     void failed(const QString& reason);

@@ -2,6 +2,7 @@
 // behaviours of menus, buttons, shortcuts and the error guard.
 #include "app/TOpenDialog.h"
 #include "support/FormFixture.h"
+#include "support/PaintCounter.h"
 #include "ui_main_form.h"
 
 #include <QAccessible>
@@ -21,20 +22,6 @@ QWidget* control(const FormFixture& f, const QString& name) {
         qFatal("no control %s", qPrintable(name));
     return w;
 }
-
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    void watch(QWidget* w) { w->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 void showActive(FormFixture& f) {
     f->show();

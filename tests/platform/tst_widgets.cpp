@@ -2,24 +2,12 @@
 #include "platform/widgets/MenuClicks.h"
 #include "platform/widgets/TGauge.h"
 #include "platform/widgets/TLabel.h"
+#include "support/PaintCounter.h"
 
 #include <QAction>
 #include <QtTest>
 
 namespace {
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 QAction* checkable(QObject* parent, bool checked, int radioGroup = 0) {
     auto* a = new QAction(parent);
     a->setCheckable(true);
@@ -127,7 +115,8 @@ void TstWidgets::gaugeRepaintsOnWholePercentOnly() {
     QCOMPARE(gauge.minimum(), 0);
     QCOMPARE(gauge.maximum(), 100);
 
-    PaintCounter counter(&gauge);
+    PaintCounter counter;
+    counter.watch(&gauge);
     gauge.SetProgress(0);
     gauge.SetProgress(0);
     QApplication::processEvents();

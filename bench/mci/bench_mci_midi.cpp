@@ -4,6 +4,7 @@
 //  - the open time of a large MIDI file, beside FluidSynth loading the same
 //    file (with the SoundFont) and rendering it as fast as it can.
 // Prints one line per measure with the ratio ours / fluidsynth.
+#include "Measure.h"
 #include "platform/TMediaPlayer.h"
 #include "platform/mci/SequencerDriver.h"
 #include "support/MidiWriter.h"
@@ -12,12 +13,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 class SequencerFactory : public MciDriverFactory {
@@ -26,13 +25,6 @@ public:
         return kind == Sequencer ? std::make_unique<SequencerDriver>() : nullptr;
     }
 };
-
-double cpuSeconds(int who) {
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // A busy song: eight instruments, chords and a running line, `seconds` long.
 MidiWriter busySong(int seconds) {
@@ -82,23 +74,7 @@ MidiWriter sparseSong(int seconds) {
 }
 
 int runFluidsynth(const QStringList& args, double* wallMs, double* cpu) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    const double before = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(QStringLiteral("fluidsynth"), args);
-    if (!p.waitForStarted(5000))
-        return -1;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    *wallMs = double(clock.nsecsElapsed()) / 1e6;
-    *cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
-    return p.exitCode();
+    return runMeasured(QStringLiteral("fluidsynth"), args, wallMs, cpu);
 }
 } // namespace
 

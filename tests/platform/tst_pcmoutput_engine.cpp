@@ -1,5 +1,6 @@
 // The PCM output on the test sound server and with no server at all.
 #include "platform/audio/PcmOutput.h"
+#include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
 #include <QElapsedTimer>
@@ -32,21 +33,8 @@ struct Tone {
 };
 
 // Points libpulse at a socket nobody listens on, for the life of the object.
-class NoServer {
-public:
-    NoServer() : m_old(qgetenv("PULSE_SERVER")), m_had(qEnvironmentVariableIsSet("PULSE_SERVER")) {
-        qputenv("PULSE_SERVER", "unix:/nonexistent/vistrel-no-server");
-    }
-    ~NoServer() {
-        if (m_had)
-            qputenv("PULSE_SERVER", m_old);
-        else
-            qunsetenv("PULSE_SERVER");
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
+struct NoServer : ScopedEnv {
+    NoServer() : ScopedEnv("PULSE_SERVER", "unix:/nonexistent/vistrel-no-server") {}
 };
 } // namespace
 

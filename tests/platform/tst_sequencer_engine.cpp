@@ -4,6 +4,7 @@
 #include "platform/audio/PcmOutput.h"
 #include "platform/mci/SequencerDriver.h"
 #include "support/MidiWriter.h"
+#include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
 #include <QElapsedTimer>
@@ -44,26 +45,6 @@ MidiWriter tempoChangeSong() {
     w.note(notes, 0, 0, 69, 110, 292);
     return w;
 }
-
-// Sets an environment variable for the life of the object.
-class EnvSetting {
-public:
-    EnvSetting(const char* name, const QByteArray& value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~EnvSetting() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 } // namespace
 
 class TestSequencer : public QObject {
@@ -264,7 +245,7 @@ void TestSequencer::soundFontProblemsFailToOpen() {
     if (!soundFont.startsWith(QLatin1Char('/')))
         soundFont = write(soundFont, QByteArray("RIFF\0\0\0\0sfbk nonsense", 20));
     error = error.arg(soundFont);
-    EnvSetting env("VISTREL_SOUNDFONT", QFile::encodeName(soundFont));
+    ScopedEnv env("VISTREL_SOUNDFONT", QFile::encodeName(soundFont));
     Sequencer seq;
     try {
         seq.open(write(QStringLiteral("fine.mid"), tempoChangeSong().bytes()));

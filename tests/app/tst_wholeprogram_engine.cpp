@@ -1,0 +1,285 @@
+// The whole program on the real engines (libmpv, FluidSynth, libcdio): the main
+// window opens media through the Open command, plays, shows and steps it.
+// Needs a display and a sound server (scripts/services.sh).
+#include "app/TMainForm.h"
+#include "app/TOpenDialog.h"
+#include "platform/Engines.h"
+#include "support/CdImage.h"
+#include "support/MidiWriter.h"
+#include "support/MovieTestKit.h"
+#include "support/ScopedEnv.h"
+#include "ui_main_form.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
+
+// The program's window over the real engines. Error boxes and the end of the
+// program are recorded; the open dialog answers with `answer`.
+struct Program {
+    std::unique_ptr<TMainForm> form;
+    QStringList errors;
+    int terminations = 0;
+    QString answer;
+    bool exposed = false;
+
+    Program() {
+        TActiveMovie* movie = CreateMovieControl();
+        std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
+        if (!movie || !drivers) {
+            delete movie;
+            return;
+        }
+        form = std::make_unique<TMainForm>(movie, new TMediaPlayer(std::move(drivers)));
+        form->ShowErrorBox = [this](const QString& message) { errors << message; };
+        form->Terminate = [this] { ++terminations; };
+        form->OpenFileDialog->Answer = [this](const TOpenDialog&) -> std::optional<QString> {
+            return answer;
+        };
+        form->show();
+        exposed = QTest::qWaitForWindowExposed(form.get());
+    }
+    Ui::TMainForm& ui() { return *form->ui; }
+    TMainForm* operator->() { return form.get(); }
+    void open(const QString& path) {
+        answer = path;
+        form->Open1Click();
+    }
+};
+
+// A MIDI file of `notes` quarter notes at 120 beats a minute (half a second
+// each).
+QString WriteMidi(const QString& path, int notes) {
+    MidiWriter w(0, 96);
+    const int t = w.addTrack();
+    w.tempo(t, 0, 500000);
+    w.program(t, 0, 0, 0);
+    for (int i = 0; i < notes; ++i)
+        w.note(t, i * 96, 0, 60 + (i % 12), 100, 90);
+    return w.save(path) ? path : QString();
+}
+
+// The number at the end of a label's text ("in Seconds:   3.46" -> 3.46).
+double NumberIn(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("(-?[0-9]*\\.?[0-9]+)\\s*$"));
+    const auto match = number.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+// The position shown is within one frame (25 a second) of `seconds`: an exact
+// seek lands on the first frame at or after its target.
+bool Near(Program& p, double seconds) {
+    const QString text = p.ui().TrackLength->text();
+    return text.startsWith(QStringLiteral("in Seconds: ")) &&
+           qAbs(NumberIn(text) - seconds) <= 0.04 + 1e-9;
+}
+
+} // namespace
+
+class TstWholeProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void videoOpensPlaysPausesStops();
+    void videoCueStepsAndFrames();
+    void midiLoopsAtItsEnd();
+    void midiNamedKarFallsBackToTheDevice();
+    void discImagePlaysStepsAndLoops();
+    void randomBytesEndTheProgram();
+
+private:
+    MovieClips m_clips;
+    QTemporaryDir m_dir;
+};
+
+void TstWholeProgram::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    Program p;
+    if (!p.form)
+        QSKIP("the media engines are not available in this build");
+    QVERIFY(p.exposed);
+}
+
+void TstWholeProgram::videoOpensPlaysPausesStops() {
+    const QString clip = m_clips.path(QStringLiteral("clip.avi"));
+    if (clip.isEmpty())
+        QSKIP("ffmpeg could not make the clip");
+    Program p;
+    p.open(clip);
+    QCOMPARE(int(p->State.Route), int(mrMovie));
+    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QVERIFY(p.errors.isEmpty());
+    QCOMPARE(p.ui().FilePlaying->text(), QStringLiteral("clip.avi"));
+    // The silver frame fits the 320 x 240 picture.
+    QCOMPARE(p.ui().SilverPanel->size(), QSize(320 + 12, 240 + 2 * 2 + 8));
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "), Wait);
+    QVERIFY(qAbs(NumberIn(p.ui().Time->text()) - 5.0) < 0.1);
+
+    p.ui().PlayBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 0.5, Wait);
+    QVERIFY(p.ui().PosGuage->value() >= 0);
+
+    p.ui().Pause1->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "), Wait);
+    const double paused = NumberIn(p.ui().TrackLength->text());
+    QSignalSpy ticks(p->Timer1, &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, Wait);
+    QCOMPARE(NumberIn(p.ui().TrackLength->text()), paused);
+
+    p.ui().StopBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().TrackLength->text(), QStringLiteral("in Seconds:   0.00"),
+                              Wait);
+    QVERIFY(p.errors.isEmpty());
+    QCOMPARE(p.terminations, 0);
+}
+
+void TstWholeProgram::videoCueStepsAndFrames() {
+    const QString clip = m_clips.path(QStringLiteral("clip.avi"));
+    if (clip.isEmpty())
+        QSKIP("ffmpeg could not make the clip");
+    Program p;
+    p.open(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    TActiveMovie* movie = p->Movie1;
+    movie->SetCurrentPosition(2.0);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), Wait);
+
+    // By the default interval of 1 s, forward and back.
+    p.ui().CueForward1->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 3.0), Wait);
+    p.ui().CueReview1->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), Wait);
+
+    // By a typed 0.5.
+    p.ui().Edit1->setText(QStringLiteral("0.5"));
+    QCOMPARE(p->State.CueInterval, 0.5);
+    p.ui().FwdBtn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.5), Wait);
+    p.ui().RewBtn->click();
+    p.ui().RewBtn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 1.5), Wait);
+
+    // Frames: whole frames at 25 a second.
+    p.ui().FSBtn->click();
+    QCOMPARE(movie->DisplayMode(), 1);
+    QCOMPARE(p.ui().IntTypeLabel->text(), QStringLiteral("in Frames"));
+    QTRY_VERIFY_WITH_TIMEOUT(p.ui().TrackLength->text().startsWith(QStringLiteral("in Frames: ")),
+                             Wait);
+    const double frame = NumberIn(p.ui().TrackLength->text());
+    QVERIFY2(frame >= 36 && frame <= 38, qPrintable(p.ui().TrackLength->text()));
+    QVERIFY(qAbs(NumberIn(p.ui().Time->text()) - 125) <= 1);
+    p.ui().PlayBtn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 45, Wait);
+    QVERIFY(!p.ui().TrackLength->text().contains(QLatin1Char('.')));
+    QVERIFY(p.errors.isEmpty());
+}
+
+void TstWholeProgram::midiLoopsAtItsEnd() {
+    const QString song = WriteMidi(m_dir.filePath(QStringLiteral("loop song.mid")), 3);
+    QVERIFY(!song.isEmpty());
+    Program p;
+    p.open(song);
+    QCOMPARE(int(p->State.Route), int(mrAudio));
+    QVERIFY(p.errors.isEmpty());
+    QCOMPARE(p.ui().FilePlaying->text(), QStringLiteral("loop song.mid"));
+    QCOMPARE(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "));
+
+    p.ui().LoopBtn->click();
+    p.ui().PlayBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+    // Near its end first, then back at its start, still playing.
+    const qint64 length = p->MediaPlayer1->Length();
+    QTRY_VERIFY_WITH_TIMEOUT(p->MediaPlayer1->Position() >= length - 400, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        p->MediaPlayer1->Position() < 600 && p->MediaPlayer1->Mode() == mpPlaying, Wait);
+    QVERIFY(p.errors.isEmpty());
+}
+
+void TstWholeProgram::midiNamedKarFallsBackToTheDevice() {
+    const QString song = WriteMidi(m_dir.filePath(QStringLiteral("karaoke.kar")), 4);
+    QVERIFY(!song.isEmpty());
+    Program p;
+    p.open(song);
+    QCOMPARE(int(p->State.Route), int(mrOther));
+    // The movie control reports it cannot open the file; the device takes it.
+    QTRY_VERIFY_WITH_TIMEOUT(p->State.OtherViaDevice, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->MediaPlayer1->Enabled() && p->MediaPlayer1->IsOpen(), Wait);
+    QVERIFY(!p->Movie1->Enabled());
+    QCOMPARE(p.errors, QStringList());
+    QCOMPARE(p.terminations, 0);
+
+    p.ui().PlayBtn->click();
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+    static const QRegularExpression seconds(QStringLiteral("^Seconds: [0-9]*\\.[0-9][0-9] $"));
+    QVERIFY2(seconds.match(p.ui().Time->text()).hasMatch(), qPrintable(p.ui().Time->text()));
+}
+
+void TstWholeProgram::discImagePlaysStepsAndLoops() {
+    CdImage image;
+    QVERIFY(image.write(m_dir.path(), QStringLiteral("disc.cue"), QStringLiteral("disc.bin")));
+    ScopedEnv device("VISTREL_CD_DEVICE", image.cuePath().toLocal8Bit());
+    Program p;
+    p.ui().CDAudio1->trigger();
+    QCOMPARE(p.errors, QStringList());
+    QCOMPARE(p.ui().TotalFrames->text(), QStringLiteral("Number of Tracks is 3"));
+    QCOMPARE(p.ui().FilePlaying->text(), QStringLiteral("CD Audio File"));
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+
+    // Forward to track 2, Rewind back to track 1.
+    p.ui().ForwardBtn->click();
+    QCOMPARE(p->State.CDCurrentTrack, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 2"),
+                              Wait);
+    p.ui().RewindBtn->click();
+    QCOMPARE(p->State.CDCurrentTrack, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 1"),
+                              Wait);
+
+    // Loop on the last track: at its end the disc starts again at track 1.
+    p.ui().LoopBtn->click();
+    p.ui().ForwardBtn->click();
+    p.ui().ForwardBtn->click();
+    QCOMPARE(p->State.CDCurrentTrack, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 3"),
+                              Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 1"),
+                              Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+    QCOMPARE(p.errors, QStringList());
+}
+
+void TstWholeProgram::randomBytesEndTheProgram() {
+    const QString path = m_dir.filePath(QStringLiteral("noise.avi"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(12345);
+        for (char& b : bytes)
+            b = char(generator.bounded(256));
+        f.write(bytes);
+    }
+    Program p;
+    p.open(path);
+    QTRY_COMPARE_WITH_TIMEOUT(p.terminations, 1, Wait);
+    QCOMPARE(p.errors.size(), 1);
+    const QStringList lines = p.errors.first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines[0], QStringLiteral("This file type, .avi"));
+    QCOMPARE(lines[1], QStringLiteral("caused the following error:"));
+    QVERIFY(!lines[2].isEmpty());
+    QCOMPARE(lines[12], QStringLiteral("You may restart Vistrel to try a different media type."));
+}
+
+QTEST_MAIN(TstWholeProgram)
+#include "tst_wholeprogram_engine.moc"

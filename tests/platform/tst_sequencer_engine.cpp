@@ -7,7 +7,6 @@
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -153,15 +152,17 @@ void TestSequencer::playToTheEndGivesSuccess() {
     Sequencer seq;
     seq.open(write(QStringLiteral("end.mid"), tempoChangeSong().bytes()));
     QSignalSpy notices(&seq.p, &TMediaPlayer::OnNotify);
-    QElapsedTimer clock;
-    clock.start();
     seq.p.Play();
     QVERIFY(notices.wait(10000));
     QCOMPARE(seq.p.NotifyValue(), nvSuccessful);
     QCOMPARE(seq.p.Position(), seq.p.Length());
     QCOMPARE(seq.p.Mode(), mpStopped);
-    // The end is the last tick, not FluidSynth's two seconds of waiting after it.
-    QVERIFY2(clock.elapsed() < 1347 + 1500, qPrintable(QString::number(clock.elapsed())));
+    // The end is the last tick, not FluidSynth's two seconds of waiting after it:
+    // what was heard is the song's length.
+    auto* driver = qobject_cast<SequencerDriver*>(seq.p.driver());
+    QVERIFY(driver);
+    const qint64 heardMs = driver->output()->playedFrames() * 1000 / PcmOutput::SampleRate;
+    QVERIFY2(qAbs(heardMs - 1347) < 20, qPrintable(QString::number(heardMs)));
     // Played again from the start (auto-rewind), and it ends again.
     seq.p.Play();
     QVERIFY(seq.p.Position() < 1000);

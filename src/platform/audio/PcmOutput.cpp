@@ -17,6 +17,8 @@ constexpr pa_usec_t ConnectTimeoutUs = 2 * PA_USEC_PER_SEC;
 // How much audio the server keeps queued: short enough that a stop or a seek
 // is heard at once, long enough to ride out a busy machine.
 constexpr pa_usec_t TargetLatencyUs = 120 * PA_USEC_PER_MSEC;
+// Allowance for the server's own delay when the end is timed by the clock.
+constexpr pa_usec_t EndMarginUs = 30 * PA_USEC_PER_MSEC;
 } // namespace
 
 // One way of sending audio out. A backend plays at most one stream at a time;
@@ -103,7 +105,9 @@ public:
         m_render = render;
         m_callbacks = std::move(callbacks);
         m_ended = false;
+        m_drained = false;
         m_lastPlayed = 0;
+        m_written = 0;
         pa_stream_set_state_callback(m_stream, &PulseBackend::streamState, this);
         pa_stream_set_write_callback(m_stream, &PulseBackend::streamWrite, this);
         pa_buffer_attr attr;
@@ -137,6 +141,12 @@ public:
             return;
         if (pa_operation* op = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
             pa_operation_unref(op);
+        // The end of the queued audio moves with a pause.
+        if (m_ended && !m_drained) {
+            freeEndTimer();
+            if (!paused)
+                scheduleEnd();
+        }
     }
 
     void stopStream() override {
@@ -166,8 +176,11 @@ private:
     // Called with the lock held.
     qint64 readPlayed() {
         pa_usec_t usec = 0;
-        if (m_stream && pa_stream_get_time(m_stream, &usec) == 0) {
-            const qint64 frames = qint64(usec * PcmOutput::SampleRate / PA_USEC_PER_SEC);
+        if (m_stream && !m_drained && pa_stream_get_time(m_stream, &usec) == 0) {
+            // Never more than was written, whatever the clock of an emptied
+            // stream says.
+            const qint64 frames =
+                std::min(m_written, qint64(usec * PcmOutput::SampleRate / PA_USEC_PER_SEC));
             if (frames > m_lastPlayed)
                 m_lastPlayed = frames;
         }
@@ -176,6 +189,7 @@ private:
 
     // Called with the lock held; no callback of the old stream runs after it.
     void dropStream() {
+        freeEndTimer();
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
@@ -220,20 +234,65 @@ private:
             if (got == 0) {
                 pa_stream_cancel_write(stream);
                 b->m_ended = true;
-                if (pa_operation* op = pa_stream_drain(stream, &PulseBackend::streamDrained, b))
-                    pa_operation_unref(op);
+                b->expectEnd();
                 return;
             }
             pa_stream_write(stream, data, std::min(got, frames) * BytesPerFrame, nullptr, 0,
                             PA_SEEK_RELATIVE);
+            b->m_written += qint64(std::min(got, frames));
             nbytes -= std::min(nbytes, std::min(got, frames) * BytesPerFrame);
         }
     }
 
+    // The stream has no more to write. The server's drain confirms the end,
+    // but some sinks confirm it long after the sound has stopped (a null sink
+    // works in blocks of two seconds): the end also comes once the audio still
+    // queued has had time to play.
+    void expectEnd() {
+        scheduleEnd();
+        if (pa_operation* op = pa_stream_drain(m_stream, &PulseBackend::streamDrained, this))
+            pa_operation_unref(op);
+    }
+
+    // Times the end by what is still queued. Called with the lock held.
+    void scheduleEnd() {
+        freeEndTimer();
+        pa_usec_t usec = 0;
+        qint64 left = m_written;
+        if (pa_stream_get_time(m_stream, &usec) == 0)
+            left -= qint64(usec * PcmOutput::SampleRate / PA_USEC_PER_SEC);
+        const pa_usec_t wait =
+            pa_usec_t(std::max<qint64>(0, left)) * PA_USEC_PER_SEC / PcmOutput::SampleRate;
+        m_endTimer = pa_context_rttime_new(m_context, pa_rtclock_now() + wait + EndMarginUs,
+                                           &PulseBackend::endTimeout, this);
+    }
+
+    // Called with the lock held, once per stream.
+    void finish() {
+        if (m_drained)
+            return;
+        // Everything written has been played, whatever the last timing update said.
+        m_lastPlayed = m_written;
+        m_drained = true;
+        freeEndTimer();
+        if (m_callbacks.drained)
+            m_callbacks.drained();
+    }
+
+    void freeEndTimer() {
+        if (m_endTimer)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_endTimer);
+        m_endTimer = nullptr;
+    }
+
+    static void endTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        static_cast<PulseBackend*>(self)->finish();
+    }
+
     static void streamDrained(pa_stream* stream, int success, void* self) {
         auto* b = static_cast<PulseBackend*>(self);
-        if (success && stream == b->m_stream && b->m_callbacks.drained)
-            b->m_callbacks.drained();
+        if (success && stream == b->m_stream)
+            b->finish();
     }
 
     pa_threaded_mainloop* m_loop = nullptr;
@@ -242,8 +301,11 @@ private:
     Render m_render;
     Callbacks m_callbacks;
     bool m_ended = false;
+    bool m_drained = false;
     bool m_timedOut = false;
     qint64 m_lastPlayed = 0;
+    qint64 m_written = 0;
+    pa_time_event* m_endTimer = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -49,6 +49,42 @@ inline void OpenOtherOnDevice(FormFixture& f, qint64 lengthMs = 60000, bool vide
     f.movie->openFails = false;
 }
 
+// The routes as the tests open them: on the movie control (a 10 s movie), or on
+// the MCI device (a 60 s MIDI file or other file, a disc).
+enum TestRoute { Video, Wave, OtherMovie, Midi, Disc, OtherAudioDevice, OtherVideoDevice };
+
+inline bool OnMovieControl(TestRoute route) {
+    return route == Video || route == Wave || route == OtherMovie;
+}
+
+// Opens media of the route (the disc starts playing at once).
+inline void OpenRoute(FormFixture& f, TestRoute route,
+                      const QVector<int>& discTracks = {200, 185, 240}) {
+    switch (route) {
+    case Video:
+        OpenThroughDialog(f, QStringLiteral("clip.avi"));
+        break;
+    case Wave:
+        OpenThroughDialog(f, QStringLiteral("tone.wav"));
+        break;
+    case OtherMovie:
+        OpenThroughDialog(f, QStringLiteral("clip.webm"));
+        break;
+    case Midi:
+        OpenMidi(f, 60000);
+        break;
+    case Disc:
+        OpenDisc(f, discTracks);
+        break;
+    case OtherAudioDevice:
+        OpenOtherOnDevice(f, 60000, false);
+        break;
+    case OtherVideoDevice:
+        OpenOtherOnDevice(f, 60000, true);
+        break;
+    }
+}
+
 // Runs the queued engine events (the device's completion notices).
 inline void DeliverNotices() {
     QCoreApplication::sendPostedEvents();

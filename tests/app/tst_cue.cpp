@@ -7,35 +7,12 @@
 
 namespace {
 
-enum Route { Video, Wave, OtherMovie, Midi, OtherVideoDevice, OtherAudioDevice, Disc };
-
-// Movie routes stand at 4 s of 10 s; device routes at 10 s of 60 s.
-void Prepare(FormFixture& f, Route route, bool playing) {
-    switch (route) {
-    case Video:
-        OpenThroughDialog(f, QStringLiteral("clip.avi"));
-        break;
-    case Wave:
-        OpenThroughDialog(f, QStringLiteral("tone.aiff"));
-        break;
-    case OtherMovie:
-        OpenThroughDialog(f, QStringLiteral("clip.ogv"));
-        break;
-    case Midi:
-        OpenMidi(f, 60000);
-        break;
-    case OtherVideoDevice:
-        OpenOtherOnDevice(f, 60000, true);
-        break;
-    case OtherAudioDevice:
-        OpenOtherOnDevice(f, 60000, false);
-        break;
-    case Disc:
-        OpenDisc(f, {100, 100});
-        break;
-    }
+// Movie routes stand at 4 s of 10 s; device routes at 10 s of 60 s (the disc
+// 10 s into track 1).
+void Prepare(FormFixture& f, TestRoute route, bool playing) {
+    OpenRoute(f, route);
     f.movie->position = 4;
-    if (route >= Midi) {
+    if (!OnMovieControl(route)) {
         if (playing && route != Disc)
             f->PlayBtnClick();
         if (!playing && route == Disc)
@@ -46,8 +23,8 @@ void Prepare(FormFixture& f, Route route, bool playing) {
 
 // Where the route's engine stands: the movie's position, or the device's
 // mode and milliseconds.
-QString Where(FormFixture& f, Route route) {
-    if (route <= OtherMovie)
+QString Where(FormFixture& f, TestRoute route) {
+    if (OnMovieControl(route))
         return QString::number(f.movie->position);
     FakeMciDriver* driver = f.drivers->last();
     return QStringLiteral("%1 %2")
@@ -120,12 +97,12 @@ void TstCue::cueStep() {
 
     for (const bool isForward : {true, false}) {
         FormFixture f;
-        Prepare(f, Route(route), playing);
+        Prepare(f, TestRoute(route), playing);
         f.ui().Edit1->setText(text);
         // From the menu, as the user would.
         (isForward ? f.ui().CueForward1 : f.ui().CueReview1)->trigger();
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('|')));
-        QCOMPARE(Where(f, Route(route)), isForward ? forward : review);
+        QCOMPARE(Where(f, TestRoute(route)), isForward ? forward : review);
     }
 }
 

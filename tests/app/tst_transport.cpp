@@ -8,33 +8,12 @@
 
 namespace {
 
-enum Route { Video, Wave, OtherMovie, Midi, Disc, OtherDevice };
-
 // Opens media on the route. Movie routes: 10 s long, at 4 s, selection from
 // 0.5 s. Device routes: playing at 5 s (the disc at 30 s into track 1)
 // unless `playing` is false, then standing at the start.
-void Prepare(FormFixture& f, Route route, bool playing) {
-    switch (route) {
-    case Video:
-        OpenThroughDialog(f, QStringLiteral("clip.avi"));
-        break;
-    case Wave:
-        OpenThroughDialog(f, QStringLiteral("tone.wav"));
-        break;
-    case OtherMovie:
-        OpenThroughDialog(f, QStringLiteral("clip.webm"));
-        break;
-    case Midi:
-        OpenMidi(f, 60000);
-        break;
-    case Disc:
-        OpenDisc(f, {200, 185, 240});
-        break;
-    case OtherDevice:
-        OpenOtherOnDevice(f, 60000);
-        break;
-    }
-    if (route == Video || route == Wave || route == OtherMovie) {
+void Prepare(FormFixture& f, TestRoute route, bool playing) {
+    OpenRoute(f, route);
+    if (OnMovieControl(route)) {
         f.movie->position = 4;
         f.movie->selectionStart = 0.5;
         f.movie->clearLog();
@@ -88,7 +67,7 @@ void TstTransport::commandByRoute_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("expected");
 
-    const std::pair<Route, const char*> movieRoutes[] = {
+    const std::pair<TestRoute, const char*> movieRoutes[] = {
         {Video, "video"}, {Wave, "sampled audio"}, {OtherMovie, "other, movie control"}};
     for (const auto& [route, name] : movieRoutes) {
         QTest::addRow("%s: play", name) << int(route) << "play"
@@ -122,15 +101,15 @@ void TstTransport::commandByRoute_data() {
                                    << "playing 200s";
     QTest::newRow("disc: rewind") << int(Disc) << "rewind"
                                   << "playing 0s";
-    QTest::newRow("other, device: play") << int(OtherDevice) << "play"
+    QTest::newRow("other, device: play") << int(OtherAudioDevice) << "play"
                                          << "playing 0s";
-    QTest::newRow("other, device: pause") << int(OtherDevice) << "pause"
+    QTest::newRow("other, device: pause") << int(OtherAudioDevice) << "pause"
                                           << "paused 5s";
-    QTest::newRow("other, device: stop") << int(OtherDevice) << "stop"
+    QTest::newRow("other, device: stop") << int(OtherAudioDevice) << "stop"
                                          << "stopped 5s";
-    QTest::newRow("other, device: forward") << int(OtherDevice) << "forward"
+    QTest::newRow("other, device: forward") << int(OtherAudioDevice) << "forward"
                                             << "playing 5s";
-    QTest::newRow("other, device: rewind") << int(OtherDevice) << "rewind"
+    QTest::newRow("other, device: rewind") << int(OtherAudioDevice) << "rewind"
                                            << "playing 5s";
 }
 
@@ -140,8 +119,8 @@ void TstTransport::commandByRoute() {
     QFETCH(QString, expected);
 
     FormFixture f;
-    Prepare(f, Route(route), command != QLatin1String("play"));
-    const bool movieRoute = route == Video || route == Wave || route == OtherMovie;
+    Prepare(f, TestRoute(route), command != QLatin1String("play"));
+    const bool movieRoute = OnMovieControl(TestRoute(route));
     if (command == QLatin1String("play"))
         f->PlayBtnClick();
     else if (command == QLatin1String("pause"))
@@ -220,8 +199,9 @@ void TstTransport::loopRestartsAtTheEnd_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("midi, loop") << int(Midi) << true << "playing 0s";
     QTest::newRow("midi, no loop") << int(Midi) << false << "stopped 60s";
-    QTest::newRow("other on the device, loop") << int(OtherDevice) << true << "playing 0s";
-    QTest::newRow("other on the device, no loop") << int(OtherDevice) << false << "stopped 60s";
+    QTest::newRow("other on the device, loop") << int(OtherAudioDevice) << true << "playing 0s";
+    QTest::newRow("other on the device, no loop")
+        << int(OtherAudioDevice) << false << "stopped 60s";
 }
 
 void TstTransport::loopRestartsAtTheEnd() {
@@ -230,7 +210,7 @@ void TstTransport::loopRestartsAtTheEnd() {
     QFETCH(QString, expected);
 
     FormFixture f;
-    Prepare(f, Route(route), true);
+    Prepare(f, TestRoute(route), true);
     if (loop)
         f->LoopBtnClick();
     // The first Play after an open asks for no notice (the Open command set

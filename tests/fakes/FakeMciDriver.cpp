@@ -77,17 +77,20 @@ void FakeMciDriver::fail(const QString& reason) {
     emit failed(reason);
 }
 
+void FakeMciDriver::reachEnd() {
+    m_position = m_script.length;
+    m_playing = false;
+    emit endOfMedia();
+}
+
 void FakeMciDriver::tick(qint64 ms) {
     if (!m_playing)
         return;
     m_carryMs += ms * m_script.unitsPerSecond;
     m_position += m_carryMs / 1000;
     m_carryMs %= 1000;
-    if (m_position >= m_script.length) {
-        m_position = m_script.length;
-        m_playing = false;
-        emit endOfMedia();
-    }
+    if (m_position >= m_script.length)
+        reachEnd();
 }
 
 FakeMciDriverFactory::FakeMciDriverFactory() : m_clock(std::make_unique<FakeClock>()) {}

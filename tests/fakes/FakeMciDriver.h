@@ -81,6 +81,9 @@ public:
     void setPosition(qint64 units) { m_position = units; }
     // Playback fails now (failed() is emitted and playing stops).
     void fail(const QString& reason);
+    // Playing or not, the media ends now: the position goes to the end and
+    // endOfMedia() is emitted.
+    void reachEnd();
 
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }

@@ -3,7 +3,7 @@
 // (how images are read) and with cdparanoia's verified reads (how drives are
 // read). Beside it, the mpv player playing the same audio from the same BIN
 // as raw PCM. Each figure is the median of a few runs; ratios are ours / mpv.
-#include "platform/Engines.h"
+#include "Measure.h"
 #include "platform/TMediaPlayer.h"
 #include "platform/mci/CdAudioDriver.h"
 #include "support/CdImage.h"
@@ -12,12 +12,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -32,19 +29,6 @@ public:
 private:
     CdDisc::ReadMethod m_method;
 };
-
-double cpuSeconds(int who) {
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Plays `seconds` of the disc from track 2 on; CPU seconds per minute.
 double playDisc(CdDisc::ReadMethod method, int seconds) {
@@ -64,30 +48,31 @@ double playDisc(CdDisc::ReadMethod method, int seconds) {
     return cpu / (double(clock.elapsed()) / 60000.0);
 }
 
-// mpv playing the BIN as raw CD audio for `seconds`; CPU seconds per minute,
-// or a negative number when it did not run.
+// mpv playing the BIN as raw CD audio for `seconds`: CPU and wall seconds,
+// false when it did not run.
+bool runMpv(const QString& bin, int seconds, double* cpu, double* wall) {
+    double wallMs = 0;
+    const int code = runMeasured(QStringLiteral("mpv"),
+                                 {QStringLiteral("--no-config"), QStringLiteral("--really-quiet"),
+                                  QStringLiteral("--no-video"), QStringLiteral("--ao=pulse"),
+                                  QStringLiteral("--demuxer=rawaudio"),
+                                  QStringLiteral("--demuxer-rawaudio-format=s16le"),
+                                  QStringLiteral("--demuxer-rawaudio-rate=44100"),
+                                  QStringLiteral("--demuxer-rawaudio-channels=2"),
+                                  QStringLiteral("--length=%1").arg(seconds), bin},
+                                 &wallMs, cpu, (seconds + 30) * 1000);
+    *wall = wallMs / 1000.0;
+    return code == 0;
+}
+
+// mpv's CPU seconds per minute of playback, its start-up taken out (a run of
+// one second is subtracted); negative when it did not run.
 double playWithMpv(const QString& bin, int seconds) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    const double before = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(QStringLiteral("mpv"),
-            {QStringLiteral("--no-config"), QStringLiteral("--really-quiet"),
-             QStringLiteral("--no-video"), QStringLiteral("--ao=pulse"),
-             QStringLiteral("--demuxer=rawaudio"), QStringLiteral("--demuxer-rawaudio-format=s16le"),
-             QStringLiteral("--demuxer-rawaudio-rate=44100"),
-             QStringLiteral("--demuxer-rawaudio-channels=2"),
-             QStringLiteral("--length=%1").arg(seconds), bin});
-    if (!p.waitForStarted(5000) || !p.waitForFinished((seconds + 30) * 1000) ||
-        p.exitCode() != 0) {
-        p.kill();
-        p.waitForFinished();
+    double longCpu = 0, longWall = 0, shortCpu = 0, shortWall = 0;
+    if (!runMpv(bin, seconds, &longCpu, &longWall) || !runMpv(bin, 1, &shortCpu, &shortWall) ||
+        longWall <= shortWall)
         return -1;
-    }
-    const double cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
-    return cpu / (double(clock.elapsed()) / 60000.0);
+    return (longCpu - shortCpu) / ((longWall - shortWall) / 60.0);
 }
 
 } // namespace

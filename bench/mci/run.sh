@@ -3,3 +3,4 @@
 set -euo pipefail
 bin=${VISTREL_BENCH_BUILD:?run through scripts/bench.sh}/bin
 "$bin/bench_mci_midi"
+"$bin/bench_cd"

@@ -1,6 +1,31 @@
-// Placeholder until the real drivers land.
+// The real drivers of the MCI device.
 #include "platform/Engines.h"
 
+#include "platform/mci/CdAudioDriver.h"
+#include "platform/mci/GenericDriver.h"
+#include "platform/mci/SequencerDriver.h"
+
+namespace {
+
+class RealMciDriverFactory : public MciDriverFactory {
+public:
+    std::unique_ptr<MciDriver> create(Kind kind) override {
+        switch (kind) {
+        case CDAudio:
+            return std::make_unique<CdAudioDriver>();
+        case Sequencer:
+            return std::make_unique<SequencerDriver>();
+        case Generic:
+        case GenericVideo:
+            // One driver serves both: it shows a window when the file has video.
+            return std::make_unique<GenericDriver>();
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
 std::unique_ptr<MciDriverFactory> CreateMciDriverFactory() {
-    return nullptr;
+    return std::make_unique<RealMciDriverFactory>();
 }

@@ -1,0 +1,183 @@
+// The generic (libmpv) driver through the real MCI device and driver factory,
+// on clips that ffmpeg makes here.
+#include "platform/Engines.h"
+#include "platform/TMediaPlayer.h"
+#include "platform/VistrelError.h"
+#include "platform/mci/GenericDriver.h"
+#include "support/MediaFactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TMediaPlayer> openDevice(const QString& file, TMPDeviceTypes type) {
+    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory());
+    player->SetDeviceType(type);
+    player->SetFileName(file);
+    player->Open();
+    return player;
+}
+
+} // namespace
+
+class TestGenericDriver : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void videoOpensAndPlays();
+    void stepMovesByATenth();
+    void playsToTheEnd_data();
+    void playsToTheEnd();
+    void badFiles_data();
+    void badFiles();
+    void folderIsRefused();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_avi;
+    QString m_wav;
+};
+
+void TestGenericDriver::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // A 2 s AVI of MPEG-4 video and PCM sound; a WAV with an awkward name.
+    m_avi = MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.avi"), 2,
+                                        {QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
+                                        {160, 120});
+    QVERIFY2(!m_avi.isEmpty(), qPrintable(MediaFactory::lastError()));
+    m_wav = MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone 'ä' \"q\".wav"), 1.5);
+    QVERIFY2(!m_wav.isEmpty(), qPrintable(MediaFactory::lastError()));
+}
+
+void TestGenericDriver::videoOpensAndPlays() {
+    auto player = openDevice(m_avi, dtAVIVideo);
+    QCOMPARE(player->TimeFormat(), tfMilliseconds);
+    QVERIFY(player->driver()->hasVideo());
+    QVERIFY2(qAbs(player->Length() - 2000) <= 40, qPrintable(QString::number(player->Length())));
+    QCOMPARE(player->Position(), 0);
+    QCOMPARE(player->Mode(), mpStopped);
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+    QTRY_VERIFY_WITH_TIMEOUT(player->Position() >= 300, 5000);
+    player->Pause();
+    QCOMPARE(player->Mode(), mpPaused);
+    const qint64 held = player->Position();
+    QVERIFY(held >= 300 && held < player->Length());
+}
+
+void TestGenericDriver::stepMovesByATenth() {
+    auto player = openDevice(m_avi, dtAVIVideo);
+    const qint64 tenth = player->Length() / 10;
+    QCOMPARE(player->Frames(), tenth);
+    player->Step();
+    QCOMPARE(player->Position(), tenth);
+    player->Step();
+    QCOMPARE(player->Position(), 2 * tenth);
+    player->Back();
+    QCOMPARE(player->Position(), tenth);
+    QCOMPARE(player->Mode(), mpStopped);
+    // The steps are real seeks: play goes on from there.
+    player->Play();
+    QTRY_VERIFY_WITH_TIMEOUT(player->Position() > tenth + 100, 5000);
+}
+
+void TestGenericDriver::playsToTheEnd_data() {
+    QTest::addColumn<bool>("video");
+    QTest::newRow("AVI video") << true;
+    QTest::newRow("audio, automatic selection") << false;
+}
+
+void TestGenericDriver::playsToTheEnd() {
+    QFETCH(bool, video);
+    auto player = openDevice(video ? m_avi : m_wav, video ? dtAVIVideo : dtAutoSelect);
+    QCOMPARE(player->driver()->hasVideo(), video);
+    QSignalSpy notices(player.get(), &TMediaPlayer::OnNotify);
+    player->SetNotify(true);
+    player->Play();
+    QVERIFY(notices.wait(10000));
+    QCOMPARE(player->NotifyValue(), nvSuccessful);
+    QCOMPARE(player->Mode(), mpStopped);
+    QCOMPARE(player->Position(), player->Length());
+    // Without auto-rewind, a play from the end ends at once.
+    player->SetAutoRewind(false);
+    player->Play();
+    QVERIFY(notices.wait(5000));
+    QCOMPARE(notices.count(), 2);
+    QCOMPARE(player->NotifyValue(), nvSuccessful);
+    QCOMPARE(player->Position(), player->Length());
+    // With it, Play starts again from the beginning.
+    player->SetAutoRewind(true);
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+    QTRY_VERIFY_WITH_TIMEOUT(player->Position() >= 100 && player->Position() < 1000, 5000);
+    player->Stop();
+}
+
+void TestGenericDriver::badFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // null: do not create the file
+    QTest::addColumn<QString>("message");
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << QStringLiteral("noise.avi") << random
+                                  << QStringLiteral("cannot be played");
+    QTest::newRow("empty file") << QStringLiteral("empty.avi") << QByteArray("")
+                                << QStringLiteral("cannot be played");
+    QTest::newRow("missing file") << QStringLiteral("missing.avi") << QByteArray()
+                                  << QStringLiteral("does not exist");
+    // The device refuses what is not a plain file before any driver sees it.
+    QTest::newRow("folder") << QStringLiteral("folder.avi") << QByteArray()
+                            << QStringLiteral("folder.avi");
+}
+
+void TestGenericDriver::badFiles() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (name.startsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir(dir.path()).mkdir(name));
+        QVERIFY(QFile::copy(m_avi, QDir(path).filePath(QStringLiteral("inside.avi"))));
+    } else if (!content.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    TMediaPlayer player(CreateMciDriverFactory());
+    player.SetDeviceType(dtAVIVideo);
+    player.SetFileName(path);
+    try {
+        player.Open();
+        QFAIL("the device opened");
+    } catch (const EMCIDeviceError& e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(name), qPrintable(e.message()));
+    }
+    QVERIFY(!player.IsOpen());
+}
+
+void TestGenericDriver::folderIsRefused() {
+    // libmpv would play the files inside a folder.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("videos.avi"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("videos.avi")));
+    QVERIFY(QFile::copy(m_avi, QDir(folder).filePath(QStringLiteral("inside.avi"))));
+    GenericDriver driver;
+    try {
+        driver.open(folder);
+        QFAIL("the folder opened");
+    } catch (const EMCIDeviceError& e) {
+        QCOMPARE(e.message(), QStringLiteral("\"videos.avi\" is a folder, not a media file."));
+    }
+}
+
+QTEST_MAIN(TestGenericDriver)
+#include "tst_generic_engine.moc"

@@ -47,6 +47,9 @@ public:
     // Seeds the generator of the CD shuffle pick; unset, the clock does. Tests
     // set it to make the pick known.
     std::function<unsigned()> ShuffleSeed;
+    // Set once a failed open has been reported and the program is ending: the
+    // status tick and the rest of the handler under way leave the engines alone.
+    bool Ending = false;
 
     // Events.
     void FormCreate();

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Shows the report, then asks the application to end.
+// Shows the report, then asks the application to end. From here on the tick
+// (which goes on while the box is open) leaves the engines alone.
 void ReportAndEnd(TMainForm& form, const QStringList& lines) {
+    form.Ending = true;
     form.ShowErrorBox(lines.join(QLatin1Char('\n')));
     form.Terminate();
 }

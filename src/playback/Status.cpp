@@ -58,12 +58,13 @@ QString FixedText(double value, int decimals, int width) {
 }
 
 void TMainForm::Timer1Timer() {
+    // A failed open has been reported and the program is ending; a reopen of
+    // the disc below that fails ends the tick as well.
+    if (Ending)
+        return;
     const MediaRoute route = State.Route;
-    // A device is polled from its first Play on (Notify set) for as long as it
-    // holds open media.
-    const auto devicePolled = [this] {
-        return MediaPlayer1->Enabled() && MediaPlayer1->Notify() && MediaPlayer1->IsOpen();
-    };
+    // A device is polled from its first Play on (Notify set).
+    const auto devicePolled = [this] { return MediaPlayer1->Enabled() && MediaPlayer1->Notify(); };
 
     if ((route == mrAudio || route == mrOther) && devicePolled())
         MIDIDisplay();
@@ -73,9 +74,15 @@ void TMainForm::Timer1Timer() {
         if (MediaPlayer1->Mode() != mpOpen) {
             if (State.DiscEjected)
                 CDAudio1Click();
+            if (Ending)
+                return;
             CDDisplay();
+            if (Ending)
+                return;
             ShuffleCheck();
             LoopCheck();
+            if (Ending)
+                return;
             State.DiscEjected = false;
         }
         if (MediaPlayer1->Mode() == mpOpen) {
@@ -131,7 +138,7 @@ void TMainForm::CDDisplay() {
     if (State.CDTrackTimeText == State.CDTrackLengthText && State.LoopOn &&
         State.CDCurrentTrack == State.CDTrackCount)
         CDAudio1Click();
-    if (State.CDTrackTimeText == State.CDTrackLengthText && State.ShuffleOn &&
+    if (!Ending && State.CDTrackTimeText == State.CDTrackLengthText && State.ShuffleOn &&
         State.CDCurrentTrack == State.CDTrackCount)
         CDAudio1Click();
 }

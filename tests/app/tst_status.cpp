@@ -39,6 +39,8 @@ private slots:
     void gaugePercent_data();
     void gaugePercent();
     void failedTickShowsOneBoxAndTickingGoesOn();
+    void failedReopenEndsTheTick_data();
+    void failedReopenEndsTheTick();
 };
 
 void TstStatus::discDisplay() {
@@ -366,6 +368,47 @@ void TstStatus::failedTickShowsOneBoxAndTickingGoesOn() {
     QTRY_COMPARE_WITH_TIMEOUT(f.ui().TrackLength->text(), QStringLiteral("in Seconds:   5.00"),
                               5000);
     QCOMPARE(f.errors, QStringList{QStringLiteral("state unreadable")});
+}
+
+void TstStatus::failedReopenEndsTheTick_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("tray closed again") << "tray";
+    QTest::newRow("end of the last track, loop and shuffle") << "end";
+    QTest::newRow("stopped on the last track, loop") << "stopped";
+}
+
+void TstStatus::failedReopenEndsTheTick() {
+    QFETCH(QString, how);
+    FormFixture f;
+    OpenDisc(f, {10, 10});
+    FakeMciDriver* disc = f.drivers->last();
+    if (how == QLatin1String("tray")) {
+        disc->setTrayOpen(true);
+        f->Timer1Timer();
+        disc->setTrayOpen(false);
+    } else {
+        f->LoopBtnClick();
+        if (how == QLatin1String("end"))
+            f->ShuffleBtnClick();
+        disc = f.drivers->last();
+        f->State.CDPlayTrack = 2;
+        disc->setPosition(15 * 75);
+        f->Timer1Timer();
+        if (how == QLatin1String("stopped"))
+            f.player->Stop();
+        else
+            disc->setPosition(20 * 75);
+    }
+    // The disc is gone when it is opened again.
+    f.drivers->setScript(MciDriverFactory::CDAudio,
+                         FakeMciDriver::Script::failing(QStringLiteral("no disc")));
+    f->Timer1Timer();
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY(f.errors.first().startsWith(QStringLiteral("This file type, \ncaused an error")));
+    QCOMPARE(f.terminations, 1);
+    // The ticks until the program has ended touch nothing.
+    f->Timer1Timer();
+    QCOMPARE(f.errors.size(), 1);
 }
 
 QTEST_MAIN(TstStatus)

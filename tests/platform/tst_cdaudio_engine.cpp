@@ -2,9 +2,9 @@
 // device and its real driver factory.
 #include "platform/Engines.h"
 #include "platform/TMediaPlayer.h"
-#include "platform/VistrelError.h"
 #include "platform/mci/CdDisc.h"
 #include "support/CdImage.h"
+#include "support/DeviceError.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
@@ -347,12 +347,8 @@ void TestCdAudio::openErrors() {
     auto player = cdPlayer();
     {
         CdDevice device(dir.filePath(name));
-        try {
-            player->Open();
-            QFAIL("the device opened");
-        } catch (const EMCIDeviceError& e) {
-            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        }
+        const QString error = deviceErrorOf([&] { player->Open(); });
+        QVERIFY2(!error.isNull() && error.contains(message), qPrintable(error));
     }
     QVERIFY(!player->IsOpen());
     // The device is usable for the next disc.
@@ -369,12 +365,7 @@ void TestCdAudio::noDriveAtAll() {
         QSKIP("This machine has a CD drive");
     }
     auto player = cdPlayer();
-    try {
-        player->Open();
-        QFAIL("the device opened");
-    } catch (const EMCIDeviceError& e) {
-        QCOMPARE(e.message(), QStringLiteral("No CD drive found."));
-    }
+    QCOMPARE(deviceErrorOf([&] { player->Open(); }), QStringLiteral("No CD drive found."));
     QVERIFY(!player->IsOpen());
 }
 

@@ -2,8 +2,8 @@
 // on clips that ffmpeg makes here.
 #include "platform/Engines.h"
 #include "platform/TMediaPlayer.h"
-#include "platform/VistrelError.h"
 #include "platform/mci/GenericDriver.h"
+#include "support/DeviceError.h"
 #include "support/MediaFactory.h"
 
 #include <QDir>
@@ -154,13 +154,8 @@ void TestGenericDriver::badFiles() {
     TMediaPlayer player(CreateMciDriverFactory());
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(path);
-    try {
-        player.Open();
-        QFAIL("the device opened");
-    } catch (const EMCIDeviceError& e) {
-        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(name), qPrintable(e.message()));
-    }
+    const QString error = deviceErrorOf([&] { player.Open(); });
+    QVERIFY2(!error.isNull() && error.contains(message) && error.contains(name), qPrintable(error));
     QVERIFY(!player.IsOpen());
 }
 
@@ -171,12 +166,8 @@ void TestGenericDriver::folderIsRefused() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("videos.avi")));
     QVERIFY(QFile::copy(m_avi, QDir(folder).filePath(QStringLiteral("inside.avi"))));
     GenericDriver driver;
-    try {
-        driver.open(folder);
-        QFAIL("the folder opened");
-    } catch (const EMCIDeviceError& e) {
-        QCOMPARE(e.message(), QStringLiteral("\"videos.avi\" is a folder, not a media file."));
-    }
+    QCOMPARE(deviceErrorOf([&] { driver.open(folder); }),
+             QStringLiteral("\"videos.avi\" is a folder, not a media file."));
 }
 
 QTEST_MAIN(TestGenericDriver)

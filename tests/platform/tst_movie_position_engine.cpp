@@ -103,6 +103,10 @@ void TestMoviePosition::cueStepsAddUp() {
     QCOMPARE(stage.movie->CurrentPosition(), 0.0);
     stage.movie->SetCurrentPosition(99);
     QCOMPARE(stage.movie->CurrentPosition(), stage.movie->Duration());
+    // From the end the movie can be moved back and played on.
+    stage.movie->SetCurrentPosition(1.0);
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 1.3, 5000);
 }
 
 void TestMoviePosition::transportStates() {

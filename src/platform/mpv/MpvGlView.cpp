@@ -19,6 +19,10 @@ MpvGlView::MpvGlView(MpvHandle& mpv, Hooks hooks, QWidget* parent)
     : QOpenGLWidget(parent), m_mpv(mpv), m_hooks(std::move(hooks)) {}
 
 MpvGlView::~MpvGlView() {
+    // QOpenGLWidget destroys its context after this destructor: it must not
+    // call back into the part of the object that is gone by then.
+    if (QOpenGLContext* glContext = context())
+        disconnect(glContext, nullptr, this, nullptr);
     if (m_ownsRenderContext) {
         makeCurrent();
         m_mpv.freeRenderContext();

@@ -529,8 +529,8 @@ void MpvMovie::SetFileName(const QString& fileName) {
     }
     m_loadPath = info.absoluteFilePath();
     m_pendingLoad = true;
-    if (!m_view->isReady() && !m_view->isSoftware() && isVisible())
-        m_glGrace.start();
+    if (isVisible())
+        awaitOpenGl();
     startPendingLoad();
 }
 
@@ -744,6 +744,17 @@ void MpvMovie::updateViewVisibility() {
     m_viewWidget->setVisible(!audioOnly);
     if (m_fullScreenWindow)
         m_fullScreenWindow->update();
+}
+
+void MpvMovie::showEvent(QShowEvent*) {
+    awaitOpenGl();
+}
+
+void MpvMovie::awaitOpenGl() {
+    // An OpenGL view gets its render context once shown; should that never
+    // happen, the software view takes over after a while.
+    if (m_pendingLoad && m_view && !m_view->isReady() && !m_view->isSoftware())
+        m_glGrace.start();
 }
 
 void MpvMovie::resizeEvent(QResizeEvent*) {

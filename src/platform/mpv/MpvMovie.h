@@ -66,6 +66,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -100,6 +101,7 @@ private:
     void viewLost();
     void viewFailed();
     void startPendingLoad();
+    void awaitOpenGl();
 
     void maybeComplete();
     void failNow(int code, const QString& description);

@@ -9,6 +9,7 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -287,15 +288,17 @@ CdDisc::Private::~Private() {
 void CdDisc::Private::openDrive() {
     const QByteArray dev = QFile::encodeName(source);
     cdio = cdio_open(dev.constData(), DRIVER_DEVICE);
-    if (!cdio)
-        fail(QStringLiteral("The CD drive \"%1\" cannot be opened: %2.")
-                 .arg(source, t_cdioMessage.isEmpty() ? QStringLiteral("it is busy or not a CD "
-                                                                       "drive")
-                                                      : t_cdioMessage));
+    if (!cdio) {
+        const QString why = t_cdioMessage.isEmpty() ? QStringLiteral("it is busy or not a CD drive")
+                                                    : t_cdioMessage;
+        fail(QStringLiteral("The CD drive \"%1\" cannot be opened: %2.").arg(source, why));
+    }
     if (mmc_get_tray_status(cdio) == 1)
         fail(QStringLiteral("The tray of the CD drive \"%1\" is open.").arg(source));
-    // A disc just put in takes a few seconds to spin up.
-    for (int i = 0; i < 40; ++i) {
+    // A disc just put in takes a few seconds to spin up; wait for it, but
+    // not for ever.
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
         if (mmc_test_unit_ready(cdio, 1000) == DRIVER_OP_SUCCESS)
             break;
         const int sense = lastSenseCode(cdio);

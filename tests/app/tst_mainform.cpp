@@ -73,6 +73,7 @@ private slots:
     void unchangedAvailabilityCostsNoRepaint();
 
     void disabledEntryShortcutDoesNothing();
+    void checkMarksFlipOncePerChoice();
     void cueBoxKeepsTypingKeys_data();
     void cueBoxKeepsTypingKeys();
     void errorInHandlerShowsOneBoxAndGoesOn();
@@ -402,6 +403,29 @@ void TstMainForm::disabledEntryShortcutDoesNothing() {
     // A shortcut with modifiers reaches its handler from anywhere in the window.
     QTest::keyClick(f.ui().BarGuageBtn, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(f->State.Route, mrAudio);
+    QVERIFY(f.ui().MIDI1->isChecked());
+}
+
+void TstMainForm::checkMarksFlipOncePerChoice() {
+    FormFixture f;
+    showActive(f);
+    f.ui().Loop1->setEnabled(true);
+
+    // The handlers set the marks; choosing an entry must not flip them as well.
+    QTest::keyClick(f.form(), Qt::Key_L);
+    QVERIFY(f.ui().Loop1->isChecked());
+    QVERIFY(f->State.LoopOn);
+    f.ui().Loop1->trigger();
+    QVERIFY(!f.ui().Loop1->isChecked());
+    QVERIFY(!f->State.LoopOn);
+
+    QTest::keyClick(f.form(), Qt::Key_B);
+    QVERIFY(!f.ui().ProgressBar1->isChecked());
+    QVERIFY(!f->State.ProgressBarOn);
+
+    // Choosing the Media entry that is already marked keeps its mark.
+    f.ui().MIDI1->trigger();
+    f.ui().MIDI1->trigger();
     QVERIFY(f.ui().MIDI1->isChecked());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/mpv/MpvMovie.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,18 +187,11 @@ void TestMovieEngine::truncatedMp4PlaysToItsEnd() {
 void TestMovieEngine::playsWithoutSoundServer() {
     // With no sound server the player still plays sound-only media (on its
     // null output), at the pace of the clock.
-    const QByteArray old = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:/nonexistent/vistrel-no-server");
+    ScopedEnv noServer("PULSE_SERVER", "unix:/nonexistent/vistrel-no-server");
     MovieStage stage;
-    const bool opened = openMedia(stage.movie, m_clips.path("tone.wav"));
+    QVERIFY(openMedia(stage.movie, m_clips.path("tone.wav")));
     stage.movie->Run();
-    const bool moved = QTest::qWaitFor([&] { return stage.movie->CurrentPosition() > 0.5; }, 5000);
-    if (old.isNull())
-        qunsetenv("PULSE_SERVER");
-    else
-        qputenv("PULSE_SERVER", old);
-    QVERIFY(opened);
-    QVERIFY(moved);
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, 5000);
 }
 
 QTEST_MAIN(TestMovieEngine)

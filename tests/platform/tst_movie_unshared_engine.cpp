@@ -34,22 +34,14 @@ void TestMovieUnshared::pausedVideoComesBackAfterAMove() {
     stage.movie->Pause();
     QSignalSpy opened(stage.movie, &TActiveMovie::OnOpenComplete);
     QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
-    QWidget other;
-    other.resize(400, 320);
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    stage.movie->setParent(&other);
-    stage.movie->show();
+    QVERIFY(stage.moveToOtherWindow());
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 20);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        MediaFactory::meanDifference(other.grab().toImage().copy(stage.movie->geometry()),
-                                     expected) < 8,
-        5000);
+    QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
+                             5000);
     QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Paused));
     QCOMPARE(stage.movie->CurrentPosition(), 20.0);
     QCOMPARE(opened.count(), 0);
     QCOMPARE(failed.count(), 0);
-    stage.movie->setParent(&stage.panel);
 }
 
 void TestMovieUnshared::playingVideoPlaysOnAfterAMove() {
@@ -58,17 +50,11 @@ void TestMovieUnshared::playingVideoPlaysOnAfterAMove() {
     QVERIFY(openMedia(stage.movie, m_clips.path("clip.avi")));
     stage.movie->Run();
     QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, 5000);
-    QWidget other;
-    other.resize(400, 320);
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
     const double before = stage.movie->CurrentPosition();
-    stage.movie->setParent(&other);
-    stage.movie->show();
+    QVERIFY(stage.moveToOtherWindow());
     QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > before + 1.0, 5000);
     QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Running));
     QCOMPARE(failed.count(), 0);
-    stage.movie->setParent(&stage.panel);
 }
 
 void TestMovieUnshared::fullScreenAndBack() {

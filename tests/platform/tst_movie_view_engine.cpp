@@ -4,38 +4,12 @@
 #include "platform/mpv/MpvMovie.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
+#include "support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
-} // namespace
 
 class TestMovieView : public QObject {
     Q_OBJECT
@@ -169,26 +143,12 @@ void TestMovieView::fullScreenLeavesOnEscapeAndDoubleClick() {
 }
 
 void TestMovieView::pictureSurvivesAMoveToAnotherWindow() {
-    // The form moves the control into its silver panel after making it; Qt
-    // then replaces the control's OpenGL context, and the video must come
-    // back on the new one.
+    // The form moves the control into its silver panel after making it: the
+    // picture goes with it.
     MovieStage stage;
     QVERIFY(showFrame(stage, m_clips, 20) < 8);
-    QWidget other;
-    other.resize(400, 320);
-    other.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&other));
-    stage.movie->setParent(&other);
-    stage.movie->show();
-    QWidget& panel = stage.panel;
-    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 60);
-    stage.movie->SetDisplayMode(1);
-    stage.movie->SetCurrentPosition(60);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        MediaFactory::meanDifference(other.grab().toImage().copy(stage.movie->geometry()),
-                                     expected) < 8,
-        5000);
-    stage.movie->setParent(&panel); // back, so that the stage deletes it
+    QVERIFY(stage.moveToOtherWindow());
+    QVERIFY(showFrame(stage, m_clips, 60) < 8);
 }
 
 void TestMovieView::hiddenControlOpensWhenShown() {

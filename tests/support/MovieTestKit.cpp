@@ -14,12 +14,22 @@ MovieStage::MovieStage() : movie(CreateMovieControl(&panel)) {
 }
 
 QImage MovieStage::pictureOfMovie() {
-    return panel.grab().toImage().copy(movie->geometry());
+    return movie->parentWidget()->grab().toImage().copy(movie->geometry());
+}
+
+bool MovieStage::moveToOtherWindow() {
+    otherWindow.resize(panel.size());
+    otherWindow.show();
+    if (!QTest::qWaitForWindowExposed(&otherWindow))
+        return false;
+    movie->setParent(&otherWindow);
+    movie->show();
+    return true;
 }
 
 QWidget* MovieStage::otherShownWindow() const {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != &panel && window->isVisible())
+        if (window != &panel && window != &otherWindow && window->isVisible())
             return window;
     return nullptr;
 }

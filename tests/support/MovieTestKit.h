@@ -13,10 +13,15 @@
 // A shown window with the movie control inside at its design place.
 struct MovieStage {
     QWidget panel;
+    QWidget otherWindow;
     TActiveMovie* movie;
     MovieStage();
-    // The part of the panel's picture (QWidget::grab) where the control sits.
+    // The part of the picture of the control's window (QWidget::grab) where
+    // the control sits.
     QImage pictureOfMovie();
+    // Shows otherWindow and moves the control into it; false when the window
+    // did not come up.
+    bool moveToOtherWindow();
     // A visible top-level window other than the panel (the full-screen one).
     QWidget* otherShownWindow() const;
 };

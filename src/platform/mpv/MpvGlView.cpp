@@ -1,6 +1,7 @@
 #include "platform/mpv/MpvGlView.h"
 
 #include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvQueue.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -87,8 +88,7 @@ void MpvGlView::paintGL() {
 
 void MpvGlView::updateCallback(void* self) {
     auto* view = static_cast<MpvGlView*>(self);
-    if (!view->m_framePosted.exchange(true))
-        QMetaObject::invokeMethod(view, &MpvGlView::onFrame, Qt::QueuedConnection);
+    queueOnce(view->m_framePosted, view, &MpvGlView::onFrame);
 }
 
 void MpvGlView::onFrame() {

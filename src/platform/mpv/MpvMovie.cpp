@@ -5,6 +5,7 @@
 #include "platform/mpv/MpvGlView.h"
 #include "platform/mpv/MpvHandle.h"
 #include "platform/mpv/MpvProperties.h"
+#include "platform/mpv/MpvQueue.h"
 #include "platform/mpv/MpvSwView.h"
 
 #include <QFile>
@@ -242,8 +243,7 @@ void MpvMovie::viewFailed() {
 void MpvMovie::wakeup(void* self) {
     // On a libmpv thread: queue one drain, touch nothing else.
     auto* movie = static_cast<MpvMovie*>(self);
-    if (!movie->m_drainPosted.exchange(true))
-        QMetaObject::invokeMethod(movie, &MpvMovie::drainEvents, Qt::QueuedConnection);
+    queueOnce(movie->m_drainPosted, movie, &MpvMovie::drainEvents);
 }
 
 void MpvMovie::drainEvents() {

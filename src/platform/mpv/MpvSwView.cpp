@@ -1,6 +1,7 @@
 #include "platform/mpv/MpvSwView.h"
 
 #include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvQueue.h"
 
 #include <QPainter>
 
@@ -32,8 +33,7 @@ MpvSwView::~MpvSwView() {
 
 void MpvSwView::updateCallback(void* self) {
     auto* view = static_cast<MpvSwView*>(self);
-    if (!view->m_framePosted.exchange(true))
-        QMetaObject::invokeMethod(view, &MpvSwView::onFrame, Qt::QueuedConnection);
+    queueOnce(view->m_framePosted, view, &MpvSwView::onFrame);
 }
 
 void MpvSwView::onFrame() {

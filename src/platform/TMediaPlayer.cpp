@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QtDebug>
 #include <algorithm>
+#include <optional>
 
 namespace {
 // Frames of a TMSF value: the 75 frames a second of an audio CD.
@@ -89,6 +90,12 @@ struct TMediaPlayer::Private {
         return list;
     }
     qint64 mediaStart() const { return tracks().first().start; }
+    std::optional<MciDriver::Track> track(int number) const {
+        const auto list = tracks();
+        if (number < 1 || number > list.size())
+            return std::nullopt;
+        return list[number - 1];
+    }
 
     // 1-based number of the track holding pos: the last one starting at or
     // before it.
@@ -480,20 +487,17 @@ int TMediaPlayer::Tracks() const {
     return int(d->tracks().size());
 }
 
+// A track number out of range reads as 0, as the device's status does.
 qint64 TMediaPlayer::TrackLength(int track) const {
     openDriver();
-    const auto list = d->tracks();
-    if (track < 1 || track > list.size())
-        return 0;
-    return d->packLength(list[track - 1].length);
+    const auto t = d->track(track);
+    return t ? d->packLength(t->length) : 0;
 }
 
 qint64 TMediaPlayer::TrackPosition(int track) const {
     openDriver();
-    const auto list = d->tracks();
-    if (track < 1 || track > list.size())
-        return 0;
-    return d->packPosition(list[track - 1].start);
+    const auto t = d->track(track);
+    return t ? d->packPosition(t->start) : 0;
 }
 
 TMPModes TMediaPlayer::Mode() const {

@@ -21,6 +21,8 @@ private slots:
     void opensMedia();
     void refusesBadInput_data();
     void refusesBadInput();
+    void onlyTheLastFileAnswers_data();
+    void onlyTheLastFileAnswers();
     void opensOddFileNames();
     void truncatedMp4PlaysToItsEnd();
     void playsWithoutSoundServer();
@@ -149,6 +151,38 @@ void TestMovieEngine::refusesBadInput() {
     QCOMPARE(stage.movie->size(), QSize(320, 240));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(opened.count(), 1);
+}
+
+void TestMovieEngine::onlyTheLastFileAnswers_data() {
+    QTest::addColumn<QString>("first");
+    QTest::newRow("after a sound file") << "tone.wav";
+    QTest::newRow("after a missing file") << "missing";
+    QTest::newRow("after a folder") << "folder";
+}
+
+void TestMovieEngine::onlyTheLastFileAnswers() {
+    // A file given before the previous one has answered replaces it: only the
+    // last one reports, once.
+    QFETCH(QString, first);
+    QString firstPath = m_clips.dir() + "/" + first;
+    if (first == "tone.wav")
+        firstPath = m_clips.path(first);
+    else if (first == "folder")
+        QVERIFY(QDir().mkpath(firstPath));
+    const QString last = m_clips.path("short.avi");
+    MovieStage stage;
+    QSignalSpy opened(stage.movie, &TActiveMovie::OnOpenComplete);
+    QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
+    stage.movie->SetFileName(firstPath);
+    stage.movie->SetFileName(last);
+    QVERIFY(opened.wait(10000));
+    QCOMPARE(stage.movie->FileName(), last);
+    QCOMPARE(stage.movie->size(), QSize(320, 240));
+    QVERIFY(qAbs(stage.movie->Duration() - 2.0) < 0.1);
+    // Nothing more comes, from either file.
+    QTest::qWait(500);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(failed.count(), 0);
 }
 
 void TestMovieEngine::opensOddFileNames() {

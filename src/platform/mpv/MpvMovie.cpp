@@ -62,8 +62,11 @@ bool openGlAvailable() {
         return false;
     if (platformWithoutGlWidgets())
         return false;
-    QOpenGLContext probe;
-    return probe.create();
+    static const bool canCreate = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return canCreate;
 }
 
 bool flagValue(const mpv_event_property& property, bool fallback) {

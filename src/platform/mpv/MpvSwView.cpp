@@ -94,8 +94,13 @@ void MpvSwView::paintEvent(QPaintEvent*) {
 
 void MpvSwView::resizeEvent(QResizeEvent*) {
     // Redraw the frame now shown at the new size.
+    if (isVisible())
+        render(false);
+}
+
+void MpvSwView::showEvent(QShowEvent*) {
+    // Frames that came while hidden were taken but not drawn.
     render(false);
-    update();
 }
 
 QImage MpvSwView::picture() {

@@ -46,13 +46,18 @@ done
 : >"$work/cpu_ours"; : >"$work/mem_ours"; : >"$work/cpu_mpv"; : >"$work/mem_mpv"
 measure() { # name command...
   local name=$1; shift
-  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >/dev/null 2>&1
+  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >"$work/out" 2>&1
   awk '{printf "%.2f\n", $1 + $2}' "$work/time" >>"$work/cpu_$name"
   awk '{printf "%.1f\n", $3 / 1024}' "$work/time" >>"$work/mem_$name"
 }
+# mpv drops frames its output cannot keep up with; its status line tells how
+# many, which says how much drawing its CPU time paid for.
+: >"$work/drops_mpv"
 for _ in $(seq "$runs_play"); do
   measure ours "$bin/bench_movie" play "$clip"
-  measure mpv mpv "${mpv_args[@]}" --really-quiet "$clip"
+  measure mpv mpv "${mpv_args[@]}" --msg-level=all=error,statusline=status \
+    --term-status-msg='drops ${vo-drop-frame-count}' "$clip"
+  tr '\r' '\n' <"$work/out" | awk '/drops/ {d = $NF} END {print d + 0}' >>"$work/drops_mpv"
 done
 
 open_ours=$(median <"$work/open_ours"); open_mpv=$(median <"$work/open_mpv")
@@ -62,4 +67,5 @@ printf '%-36s %12s %12s %8s\n' "movie control vs mpv (median)" "Vistrel" "mpv" "
 printf '%-36s %12s %12s %8s\n' "open to first frame (ms, $runs_open runs)" "$open_ours" "$open_mpv" "$(ratio "$open_ours" "$open_mpv")"
 printf '%-36s %12s %12s %8s\n' "CPU for 10 s of 720p H.264 (s, $runs_play runs)" "$cpu_ours" "$cpu_mpv" "$(ratio "$cpu_ours" "$cpu_mpv")"
 printf '%-36s %12s %12s %8s\n' "peak memory (MiB)" "$mem_ours" "$mem_mpv" "$(ratio "$mem_ours" "$mem_mpv")"
+echo "frames mpv dropped while playing (median of $runs_play): $(median <"$work/drops_mpv") of 250"
 echo "goal: open time and CPU within 1.10 x of mpv's"

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <clocale>
 #include <cmath>
@@ -47,7 +48,8 @@ const bool g_sharedContexts = [] {
 }();
 
 constexpr int AudioPictureSide = 64;
-// How long a shown control waits for OpenGL before it draws in software.
+// How long a control on the screen waits for OpenGL before it draws in
+// software.
 constexpr int GlGraceMs = 3000;
 
 // Platforms on which Qt offers no OpenGL widgets at all.
@@ -98,8 +100,14 @@ MpvMovie::MpvMovie(QWidget* parent) : TActiveMovie(parent) {
     m_glGrace.setSingleShot(true);
     m_glGrace.setInterval(GlGraceMs);
     connect(&m_glGrace, &QTimer::timeout, this, [this] {
-        if (m_pendingLoad && m_view && !m_view->isReady() && !m_view->isSoftware())
+        if (!m_pendingLoad || !m_view || m_view->isReady() || m_view->isSoftware())
+            return;
+        // Only a window on the screen gives OpenGL its chance.
+        const QWindow* shown = window()->windowHandle();
+        if (shown && shown->isExposed())
             viewFailed();
+        else
+            m_glGrace.start();
     });
     setUpPlayer();
     createView(!openGlAvailable());

@@ -77,35 +77,14 @@ void GenericDriver::open(const QString& fileName) {
         fail(QStringLiteral("The media engine cannot be started."));
     using namespace MpvName;
     const QByteArray title = literalTitle(QStringLiteral("Vistrel - ") + shown);
+    mpv->applySafeDefaults();
     const std::pair<const char*, const char*> options[] = {
-        {Config, No},
-        {LoadScripts, No},
-        {LoadStatsOverlay, No},
-        {LoadOsdConsole, No},
-        {LoadAutoProfiles, No},
-        {Ytdl, No},
-        {InputDefaultBindings, No},
-        {InputVoKeyboard, No},
-        {Osc, No},
-        {Terminal, No},
-        {SubAuto, No},
-        {AudioDisplay, No},
-        {"load-unsafe-playlists", No},
-        {"access-references", No},
-        {Idle, Yes},
-        {KeepOpen, Yes},
-        {Pause, Yes},
-        {Ao, AoChain},
-        {AudioClientName, "Vistrel"},
         // Video gets a plain window of its own on the desktop (never the
         // console's screen), also with a software renderer; with no display at
         // all the audio still plays.
-        {"force-window", No},
-        {Vo, "gpu,xv,x11,null"},
-        {"gpu-api", "opengl"},
-        {"gpu-context", "wayland,x11egl,x11"},
-        {"gpu-sw", Yes},
-        {"title", title.constData()},
+        {"force-window", No},  {Vo, "gpu,xv,x11,null"},
+        {"gpu-api", "opengl"}, {"gpu-context", "wayland,x11egl,x11"},
+        {"gpu-sw", Yes},       {"title", title.constData()},
     };
     for (const auto& [name, value] : options)
         mpv->setOption(name, value);

@@ -1,5 +1,9 @@
 #include "platform/mpv/MpvHandle.h"
 
+#include "platform/mpv/MpvProperties.h"
+
+#include <utility>
+
 #include <vector>
 
 MpvHandle::MpvHandle() : m_handle(mpv_create()) {}
@@ -12,6 +16,34 @@ MpvHandle::~MpvHandle() {
 
 bool MpvHandle::setOption(const char* name, const char* value) {
     return m_handle && mpv_set_option_string(m_handle, name, value) >= 0;
+}
+
+void MpvHandle::applySafeDefaults() {
+    using namespace MpvName;
+    const std::pair<const char*, const char*> options[] = {
+        {Config, No},
+        {LoadScripts, No},
+        {LoadStatsOverlay, No},
+        {LoadOsdConsole, No},
+        {LoadAutoProfiles, No},
+        {Ytdl, No},
+        {"load-unsafe-playlists", No},
+        {"access-references", No},
+        {InputDefaultBindings, No},
+        {InputVoKeyboard, No},
+        {Osc, No},
+        {Terminal, No},
+        {SubAuto, No},
+        // Cover art in an audio file is not video.
+        {AudioDisplay, No},
+        {Idle, Yes},
+        {KeepOpen, Yes},
+        {Pause, Yes},
+        {Ao, AoChain},
+        {AudioClientName, "Vistrel"},
+    };
+    for (const auto& [name, value] : options)
+        setOption(name, value);
 }
 
 bool MpvHandle::initialize() {

@@ -130,32 +130,14 @@ void MpvMovie::setUpPlayer() {
     if (!*m_mpv)
         return;
     namespace N = MpvName;
+    m_mpv->applySafeDefaults();
     const std::pair<const char*, const char*> options[] = {
         {N::Vo, N::VoLibmpv},
-        {N::Ao, N::AoChain},
-        {N::AudioClientName, "Vistrel"},
-        {N::KeepOpen, N::Yes},
         // At the end the player stays where it is; the control decides what
         // comes next (another play or stop).
         {N::KeepOpenPause, N::No},
-        {N::Pause, N::Yes},
-        {N::Idle, N::Yes},
-        // Nothing of the user's mpv set-up, no scripts, no network helpers,
-        // no keys or on-screen controls of mpv's own.
-        {N::Config, N::No},
-        {N::LoadScripts, N::No},
-        {N::LoadStatsOverlay, N::No},
-        {N::LoadOsdConsole, N::No},
-        {N::LoadAutoProfiles, N::No},
-        {N::Ytdl, N::No},
-        {N::InputDefaultBindings, N::No},
-        {N::InputVoKeyboard, N::No},
-        {N::Osc, N::No},
+        // No messages of mpv's own drawn over the picture.
         {N::OsdLevel, "0"},
-        {N::Terminal, N::No},
-        {N::SubAuto, N::No},
-        // Cover art in audio files is not video: audio shows our own picture.
-        {N::AudioDisplay, N::No},
         // Frames are drawn on the UI thread, which must never wait for a
         // frame's display time.
         {N::VideoTimingOffset, "0"},

@@ -184,6 +184,10 @@ void TMainForm::connectHandlers() {
     connect(MediaPlayer1, &TMediaPlayer::OnNotify, this, guarded(&TMainForm::MediaPlayer1Notify));
 }
 
+void TMainForm::RunHandler(const std::function<void()>& handler) {
+    m_guard->Run(handler);
+}
+
 void TMainForm::FormCreate() {
     // The plain navigation keys, assigned once more.
     ui->CueReview1->setShortcut(QKeySequence(Qt::Key_Left));

@@ -62,6 +62,17 @@ public:
 
     // Shared methods.
     void CleanUpForm();
+    // The Open command without its dialog: a file named from outside the
+    // window (command line, a drop, the desktop) takes the same road as one
+    // chosen in the dialog.
+    void OpenNamedFile(const QString& fileName);
+    // Runs work that comes from outside the window's own controls (the
+    // desktop, a drop) through the same guard as every handler: an error ends
+    // that work only and shows in the standard error box.
+    void RunHandler(const std::function<void()>& handler);
+    // The two halves of the Open command around its dialog.
+    void StopDeviceForOpen();
+    void OpenChosenFile();
     void UncheckAllMedia();
     void DoubleCheckExtension();
     void OpenMovie();

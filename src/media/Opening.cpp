@@ -57,6 +57,19 @@ void ShowMovieFileName(TMainForm& form) {
 } // namespace
 
 void TMainForm::Open1Click() {
+    StopDeviceForOpen();
+    if (!OpenFileDialog->Execute())
+        return;
+    OpenChosenFile();
+}
+
+void TMainForm::OpenNamedFile(const QString& fileName) {
+    StopDeviceForOpen();
+    OpenFileDialog->SetFileName(fileName);
+    OpenChosenFile();
+}
+
+void TMainForm::StopDeviceForOpen() {
     State.OtherViaDevice = false;
     // Stop and close what the MCI device holds. A device left enabled without
     // open media (a fallback that had no file name) has nothing to stop.
@@ -70,8 +83,9 @@ void TMainForm::Open1Click() {
         MediaPlayer1->Close();
         MediaPlayer1->SetEnabled(false);
     }
-    if (!OpenFileDialog->Execute())
-        return;
+}
+
+void TMainForm::OpenChosenFile() {
     MediaPlayer1->SetNotify(false);
     MediaPlayer1->SetEnabled(false);
     Movie1->SetEnabled(false);

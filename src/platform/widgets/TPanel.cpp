@@ -1,9 +1,52 @@
 #include "platform/widgets/TPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
+
+namespace {
+
+// What a screen reader learns of a panel: the caption it shows as its name,
+// and whether it takes input at all.
+class TPanelAccessible : public QAccessibleWidget {
+public:
+    explicit TPanelAccessible(TPanel* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty())
+            text = panel()->caption();
+        return text;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (!panel()->takesInput()) {
+            state.disabled = true;
+            state.focusable = false;
+        }
+        return state;
+    }
+
+private:
+    TPanel* panel() const { return static_cast<TPanel*>(widget()); }
+};
+
+QAccessibleInterface* panelAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("TPanel") && object && object->isWidgetType())
+        return new TPanelAccessible(static_cast<TPanel*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(panelAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 }
 
 void TPanel::setCaption(const QString& caption) {
@@ -11,6 +54,21 @@ void TPanel::setCaption(const QString& caption) {
         return;
     m_caption = caption;
     update();
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TPanel::setTakesInput(bool on) {
+    if (on == m_takesInput)
+        return;
+    m_takesInput = on;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QColor TPanel::color() const {

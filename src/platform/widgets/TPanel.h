@@ -6,7 +6,8 @@
 
 // A panel as the form designs it: a filled rectangle with an outer and an inner
 // bevel, each BevelWidth pixels wide, and a caption centred in what is left.
-// Children are placed absolutely.
+// Children are placed absolutely. Assistive technology reads the caption as
+// the panel's name, unless the panel has a name of its own.
 class TPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
@@ -31,6 +32,10 @@ public:
     void setBevelInner(Bevel bevel);
     int bevelWidth() const { return m_bevelWidth; }
     void setBevelWidth(int width);
+    // A panel that takes no input lets the mouse through to what lies under
+    // it and tells assistive technology so; its children keep their own.
+    bool takesInput() const { return m_takesInput; }
+    void setTakesInput(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,4 +46,5 @@ private:
     Bevel m_outer = bvRaised;
     Bevel m_inner = bvNone;
     int m_bevelWidth = 1;
+    bool m_takesInput = true;
 };

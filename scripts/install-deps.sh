@@ -10,12 +10,14 @@ build_pkgs=(
   build-essential cmake pkg-config clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
   libmpv-dev libfluidsynth-dev libcdio-dev libcdio-paranoia-dev libpulse-dev
+  libglib2.0-dev libx11-dev
   fonts-liberation
 )
 run_pkgs=(fluid-soundfont-gm pulseaudio-utils)
 test_pkgs=(
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
   libiso9660-dev sox
+  xclip poppler-utils gsettings-desktop-schemas
 )
 bench_pkgs=(mpv fluidsynth time)
 
@@ -38,5 +40,5 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get -o DPkg::Lock::Timeout=300 update -qq
+$SUDO apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 namespace {
@@ -45,6 +47,10 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
         QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
     };
     Terminate = [] { QCoreApplication::quit(); };
+    ExecPrintDialog = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     m_guard = std::make_unique<HandlerGuard>([this](const QString& message) {
         if (ShowErrorBox)
             ShowErrorBox(message);
@@ -60,8 +66,9 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
     MediaPlayer1->setParent(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     MediaPlayer1->SetEnabled(false);
-    // The silver frame takes no input of its own.
-    ui->SilverPanel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The silver frame takes no input of its own; the movie control inside
+    // it does.
+    ui->SilverPanel->setTakesInput(false);
 
     OpenFileDialog = new TOpenDialog(this);
     OpenFileDialog->SetFilter(QString::fromLatin1(OpenFilter));

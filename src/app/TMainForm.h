@@ -13,6 +13,7 @@
 namespace Ui {
 class TMainForm;
 }
+class QPrinter;
 class QTimer;
 class TOpenDialog;
 class TMediaAboutBox;
@@ -44,6 +45,9 @@ public:
     std::function<void(const QString& message)> ShowErrorBox;
     // Asks the application to end; tests replace it.
     std::function<void()> Terminate;
+    // Shows the print dialog for `printer`; true when the user chose to
+    // print. Tests replace it.
+    std::function<bool(QPrinter& printer)> ExecPrintDialog;
     // Seeds the generator of the CD shuffle pick; unset, the clock does. Tests
     // set it to make the pick known.
     std::function<unsigned()> ShuffleSeed;
@@ -91,6 +95,11 @@ public:
     void CDDisplay();
     void MIDIDisplay();
     void MovieDisplay();
+    // The picture of SilverPanel at its size: bevels, silver frame and the
+    // movie control's current frame in its place.
+    QImage SilverPanelPicture();
+    // The printer the print dialog offers, made when first needed.
+    QPrinter& PrintDialog1();
 
     // Button handlers.
     void PlayBtnClick();
@@ -162,6 +171,7 @@ private:
     void fitOuterSize();
 
     std::unique_ptr<HandlerGuard> m_guard;
+    std::unique_ptr<QPrinter> m_printer;
     MenuClicks* m_menuClicks = nullptr;
     bool m_created = false;
 };

@@ -1,10 +1,122 @@
-// Frame capture to the clipboard, the wallpaper and the printer. The handlers
-// are filled in with the capture work.
+// Frame capture: the picture of the silver panel, with the current video
+// frame in it, to the clipboard, the desktop wallpaper and a printer.
 #include "app/TMainForm.h"
+#include "platform/VistrelError.h"
+#include "platform/desktop/Clipboard.h"
+#include "platform/desktop/DesktopLog.h"
+#include "platform/desktop/Printing.h"
+#include "platform/desktop/Wallpaper.h"
+#include "ui_main_form.h"
 
-void TMainForm::SnapBtnClick() {}
-void TMainForm::WallpaperBtnClick() {}
-void TMainForm::PrintBtnClick() {}
-void TMainForm::Snapshot1Click() {}
-void TMainForm::ToWallpaper1Click() {}
-void TMainForm::ToPrinter1Click() {}
+#include <QDir>
+#include <QPainter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// The form is laid out in pixels at 96 to the inch; a printed picture keeps
+// that size in whole printer dots per pixel.
+constexpr int FormPixelsPerInch = 96;
+
+const char* const WallpaperFileName = "VISTREL.BMP";
+
+} // namespace
+
+QImage TMainForm::SilverPanelPicture() {
+    TPanel* panel = ui->SilverPanel;
+    const QSize size = panel->size();
+    QImage picture = panel->grab().toImage();
+    if (picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    // Not every view of the movie shows in a grab (an OpenGL surface, a
+    // picture shown in the full-screen window): the frame the control shows
+    // is drawn into its place.
+    if (Movie1->isVisibleTo(panel)) {
+        QImage frame = Movie1->CurrentFrame().convertToFormat(QImage::Format_RGB32);
+        if (!frame.isNull()) {
+            // A renderer may leave the unused byte of its pixels at 0; the
+            // picture is opaque whatever it holds.
+            for (int y = 0; y < frame.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
+                for (int x = 0; x < frame.width(); ++x)
+                    line[x] |= 0xff000000u;
+            }
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(Movie1->geometry(), frame);
+        }
+    }
+    return picture;
+}
+
+QPrinter& TMainForm::PrintDialog1() {
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void TMainForm::Snapshot1Click() {
+    FrameBitmap = SilverPanelPicture();
+    PutImageOnClipboard(FrameBitmap);
+}
+
+void TMainForm::ToWallpaper1Click() {
+    // The user's own data folder: never a folder of the system's.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (ui->Snapshot1->isEnabled())
+        Snapshot1Click();
+
+    const QString path = QDir(folder).filePath(QString::fromLatin1(WallpaperFileName));
+    const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(path);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        qCWarning(lcDesktop) << "Wallpaper: cannot make the folder" << folder;
+        throw VistrelError(cannotCreate);
+    }
+    // Written whole, then put in place of the last one: the desktop never
+    // reads half a picture.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !FrameBitmap.save(&file, "BMP") || !file.commit()) {
+        qCWarning(lcDesktop) << "Wallpaper: cannot write" << path << ':' << file.errorString();
+        throw VistrelError(cannotCreate);
+    }
+
+    if (!SetTiledWallpaper(path, FrameBitmap))
+        throw VistrelError(
+            QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("Wallpaper")));
+}
+
+void TMainForm::ToPrinter1Click() {
+    // The frame is taken before the print dialog can cover it: from the
+    // screen, or where the screen cannot be read, from the panel itself.
+    TPanel* panel = ui->SilverPanel;
+    const QSize size = panel->size();
+    QImage picture = GrabScreenArea(panel);
+    if (picture.isNull())
+        picture = SilverPanelPicture();
+    picture = picture.convertToFormat(QImage::Format_Indexed8);
+
+    QPrinter& printer = PrintDialog1();
+    if (!ExecPrintDialog || !ExecPrintDialog(printer))
+        return;
+    printer.setDocName(QString());
+    if (!PrintPicture(printer, picture, size, FormPixelsPerInch))
+        throw VistrelError(QStringLiteral("Cannot print: the printer did not start the job"));
+}
+
+void TMainForm::SnapBtnClick() {
+    if (ui->Snapshot1->isEnabled())
+        Snapshot1Click();
+}
+
+void TMainForm::WallpaperBtnClick() {
+    if (ui->ToWallpaper1->isEnabled())
+        ToWallpaper1Click();
+}
+
+void TMainForm::PrintBtnClick() {
+    if (ui->ToPrinter1->isEnabled())
+        ToPrinter1Click();
+}

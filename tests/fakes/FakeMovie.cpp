@@ -3,8 +3,16 @@
 #include "platform/VistrelError.h"
 
 #include <QMetaObject>
+#include <QPainter>
 
 FakeMovie::FakeMovie(QWidget* parent) : TActiveMovie(parent) {}
+
+void FakeMovie::paintEvent(QPaintEvent*) {
+    if (frame.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(rect(), frame);
+}
 FakeMovie::~FakeMovie() = default;
 
 void FakeMovie::throwOnNext(const QString& what, const QString& message) {

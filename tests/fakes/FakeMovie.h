@@ -103,6 +103,10 @@ public:
     void Stop() override;
     QImage CurrentFrame() const override;
 
+protected:
+    // Shows `frame` filling the control, as the real one shows its picture.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void get(const char* name) const;
     void call(const QString& name, const QString& argument = QString());

@@ -1,0 +1,50 @@
+#include "platform/desktop/Printing.h"
+
+#include "platform/desktop/DesktopLog.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+QImage GrabScreenArea(const QWidget* widget) {
+    if (!widget || !widget->isVisible())
+        return {};
+    // A Wayland compositor shows no program the screen.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return {};
+    QScreen* screen = widget->screen();
+    if (!screen)
+        return {};
+    const QPoint place = widget->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+    const QPixmap shot =
+        screen->grabWindow(0, place.x(), place.y(), widget->width(), widget->height());
+    if (shot.isNull()) {
+        qCWarning(lcDesktop) << "The screen could not be read on"
+                             << QGuiApplication::platformName();
+        return {};
+    }
+    return shot.toImage();
+}
+
+bool PrintPicture(QPrinter& printer, const QImage& picture, const QSize& size, int pixelsPerInch) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        qCWarning(lcDesktop) << "Printing: no job could be started on" << printer.printerName()
+                             << printer.outputFileName();
+        return false;
+    }
+    // A printer coarser than the screen still gets the picture at its size in
+    // dots rather than an empty page.
+    const int fx = std::max(1, printer.logicalDpiX() / pixelsPerInch);
+    const int fy = std::max(1, printer.logicalDpiY() / pixelsPerInch);
+    // Whole dots per pixel and no smoothing: every pixel prints as a block.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    painter.drawImage(QRect(0, 0, fx * size.width(), fy * size.height()), picture);
+    return painter.end();
+}

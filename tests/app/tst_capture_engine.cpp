@@ -1,0 +1,136 @@
+// Frame capture and speed on the real movie control (libmpv), with each of
+// its views: the snapshot holds the video's own pixels, another program reads
+// it from the clipboard, and the speed reaches the player.
+#include "app/TMainForm.h"
+#include "app/TOpenDialog.h"
+#include "platform/Engines.h"
+#include "support/MediaFactory.h"
+#include "support/MovieTestKit.h"
+#include "support/ScopedEnv.h"
+#include "ui_main_form.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
+
+// The program's window over the real engines, errors recorded.
+struct Program {
+    std::unique_ptr<TMainForm> form;
+    QStringList errors;
+
+    Program() {
+        TActiveMovie* movie = CreateMovieControl();
+        std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
+        if (!movie || !drivers) {
+            delete movie;
+            return;
+        }
+        form = std::make_unique<TMainForm>(movie, new TMediaPlayer(std::move(drivers)));
+        form->ShowErrorBox = [this](const QString& message) { errors << message; };
+        form->Terminate = [] {};
+        form->show();
+    }
+    Ui::TMainForm& ui() { return *form->ui; }
+    TMainForm* operator->() { return form.get(); }
+};
+
+QByteArray ReadClipboardPng() {
+    QProcess xclip;
+    QSignalSpy finished(&xclip, &QProcess::finished);
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                 QStringLiteral("image/png"), QStringLiteral("-o")});
+    // Our event loop answers while xclip waits.
+    if (!xclip.waitForStarted(5000) ||
+        (xclip.state() != QProcess::NotRunning && !finished.wait(Wait)))
+        return {};
+    return xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
+}
+
+} // namespace
+
+class TstCaptureEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void snapshotHoldsTheVideo_data();
+    void snapshotHoldsTheVideo();
+    void twiceTheSpeed();
+
+private:
+    MovieClips m_clips;
+};
+
+void TstCaptureEngine::initTestCase() {
+    QVERIFY2(MediaFactory::ffmpegAvailable(), "ffmpeg is needed to make the test media");
+    QVERIFY(m_clips.isValid());
+}
+
+void TstCaptureEngine::snapshotHoldsTheVideo_data() {
+    QTest::addColumn<QByteArray>("view");
+    QTest::newRow("OpenGL view") << QByteArray("opengl");
+    QTest::newRow("software view") << QByteArray("software");
+}
+
+void TstCaptureEngine::snapshotHoldsTheVideo() {
+    QFETCH(QByteArray, view);
+    ScopedEnv render("VISTREL_MOVIE_RENDER", view);
+    Program p;
+    QVERIFY(p.form);
+    QVERIFY(QTest::qWaitForWindowExposed(p.form.get()));
+    const QString clip = m_clips.path(QStringLiteral("frames.avi"));
+    QVERIFY(!clip.isEmpty());
+
+    p->OpenNamedFile(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QVERIFY(p.ui().Snapshot1->isEnabled());
+    // Frame 40, in seconds at 25 frames a second, shown paused.
+    p->Movie1->SetCurrentPosition(1.6);
+    const QImage expected = MediaFactory::decodeFrame(clip, 40);
+    QVERIFY(!expected.isNull());
+    const QRect movie = p->Movie1->geometry();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        MediaFactory::meanDifference(p->SilverPanelPicture().copy(movie), expected) < 10, Wait);
+
+    p.ui().SnapBtn->click();
+    const QImage shot = p->FrameBitmap;
+    QCOMPARE(shot.size(), p.ui().SilverPanel->size());
+    const double difference = MediaFactory::meanDifference(shot.copy(movie), expected);
+    QVERIFY2(difference < 10, qPrintable(QString::number(difference)));
+
+    const QImage pasted = QImage::fromData(ReadClipboardPng());
+    QCOMPARE(pasted.convertToFormat(QImage::Format_RGB32), shot);
+    QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+}
+
+void TstCaptureEngine::twiceTheSpeed() {
+    Program p;
+    QVERIFY(p.form);
+    const QString clip = m_clips.path(QStringLiteral("clip.avi"));
+    QVERIFY(!clip.isEmpty());
+    p->OpenNamedFile(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+
+    p.ui().MS20X->trigger();
+    QVERIFY(p.ui().msTwiceBtn->isChecked());
+    p->PlayBtnClick();
+    // Past the start-up of the sound, position against the clock.
+    QTRY_VERIFY_WITH_TIMEOUT(p->Movie1->CurrentPosition() >= 0.5, Wait);
+    QElapsedTimer clock;
+    clock.start();
+    const double from = p->Movie1->CurrentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(p->Movie1->CurrentPosition() >= from + 2.0, Wait);
+    const double ratio = (p->Movie1->CurrentPosition() - from) / (clock.elapsed() / 1000.0);
+    // About twice the clock; at the original speed it would be about one.
+    QVERIFY2(ratio > 1.5 && ratio < 2.6, qPrintable(QString::number(ratio)));
+    QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
+}
+
+QTEST_MAIN(TstCaptureEngine)
+#include "tst_capture_engine.moc"

@@ -1,12 +1,13 @@
 // Frame capture and speed on the real movie control (libmpv), with each of
 // its views: the snapshot holds the video's own pixels, another program reads
-// it from the clipboard, and the speed reaches the player.
+// it from the clipboard, and the speed reaches the player with the pitch kept.
 #include "app/TMainForm.h"
 #include "app/TOpenDialog.h"
 #include "platform/Engines.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 #include "support/ScopedEnv.h"
+#include "support/SinkRecorder.h"
 #include "ui_main_form.h"
 
 #include <QElapsedTimer>
@@ -61,7 +62,8 @@ private slots:
     void initTestCase();
     void snapshotHoldsTheVideo_data();
     void snapshotHoldsTheVideo();
-    void twiceTheSpeed();
+    void speedReachesThePlayerAndKeepsPitch_data();
+    void speedReachesThePlayerAndKeepsPitch();
 
 private:
     MovieClips m_clips;
@@ -109,26 +111,47 @@ void TstCaptureEngine::snapshotHoldsTheVideo() {
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
 }
 
-void TstCaptureEngine::twiceTheSpeed() {
+void TstCaptureEngine::speedReachesThePlayerAndKeepsPitch_data() {
+    QTest::addColumn<double>("rate");
+    QTest::newRow("half speed, from the menu") << 0.5;
+    QTest::newRow("twice the speed, by the radio button") << 2.0;
+}
+
+void TstCaptureEngine::speedReachesThePlayerAndKeepsPitch() {
+    QFETCH(double, rate);
+    if (!SinkRecorder::available())
+        QSKIP("needs the test sound server (scripts/services.sh)");
     Program p;
     QVERIFY(p.form);
+    // Five seconds of a test picture with a 440 Hz tone.
     const QString clip = m_clips.path(QStringLiteral("clip.avi"));
     QVERIFY(!clip.isEmpty());
     p->OpenNamedFile(clip);
     QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
 
-    p.ui().MS20X->trigger();
-    QVERIFY(p.ui().msTwiceBtn->isChecked());
+    if (rate == 2.0)
+        p.ui().msTwiceBtn->click();
+    else
+        p.ui().MS05X->trigger();
+    QCOMPARE(p.ui().MS20X->isChecked(), rate == 2.0);
+    QCOMPARE(p.ui().msHalfBtn->isChecked(), rate == 0.5);
+
+    SinkRecorder recorder;
+    QVERIFY2(recorder.start(), qPrintable(recorder.error()));
+    QVERIFY(recorder.waitUntilRecording());
     p->PlayBtnClick();
-    // Past the start-up of the sound, position against the clock.
+    // Past the start of the sound, the position against the clock.
     QTRY_VERIFY_WITH_TIMEOUT(p->Movie1->CurrentPosition() >= 0.5, Wait);
     QElapsedTimer clock;
     clock.start();
     const double from = p->Movie1->CurrentPosition();
-    QTRY_VERIFY_WITH_TIMEOUT(p->Movie1->CurrentPosition() >= from + 2.0, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->Movie1->CurrentPosition() >= from + 1.0, Wait);
     const double ratio = (p->Movie1->CurrentPosition() - from) / (clock.elapsed() / 1000.0);
-    // About twice the clock; at the original speed it would be about one.
-    QVERIFY2(ratio > 1.5 && ratio < 2.6, qPrintable(QString::number(ratio)));
+    const QByteArray heard = recorder.stop();
+    QVERIFY2(ratio > 0.75 * rate && ratio < 1.3 * rate, qPrintable(QString::number(ratio)));
+    // The same note at every speed.
+    const double frequency = SinkRecorder::dominantFrequency(heard);
+    QVERIFY2(std::abs(frequency - 440) < 22, qPrintable(QString::number(frequency)));
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
 }
 

@@ -12,10 +12,11 @@ build_pkgs=(
   libmpv-dev libfluidsynth-dev libcdio-dev libcdio-paranoia-dev libpulse-dev
   fonts-liberation
 )
-run_pkgs=(fluid-soundfont-gm pulseaudio-utils)
+run_pkgs=(fluid-soundfont-gm pulseaudio-utils xdg-utils)
 test_pkgs=(
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
   libiso9660-dev sox
+  desktop-file-utils appstream dpkg-dev
 )
 bench_pkgs=(mpv fluidsynth time)
 

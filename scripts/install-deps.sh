@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Vistrel needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
-# Usage: scripts/install-deps.sh [run|test|bench]
+# Usage: scripts/install-deps.sh [run|test|bench|deb]
 set -euo pipefail
 
 kind=${1:-test}
@@ -19,13 +19,15 @@ test_pkgs=(
   desktop-file-utils appstream dpkg-dev
 )
 bench_pkgs=(mpv fluidsynth time)
+deb_pkgs=(dpkg-dev)
 
 pkgs=("${build_pkgs[@]}")
 case "$kind" in
   run) pkgs+=("${run_pkgs[@]}") ;;
   test) pkgs+=("${test_pkgs[@]}") ;;
   bench) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+  deb) pkgs+=("${run_pkgs[@]}" "${deb_pkgs[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|deb]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -51,7 +51,10 @@ foreach(size ${VISTREL_ICON_SIZES})
     ${VISTREL_BUILD_SHARE}/icons/hicolor/${size}x${size}/apps/${VISTREL_APP_ID}.png)
 endforeach()
 add_custom_command(OUTPUT ${VISTREL_ICON_FILES}
-  COMMAND make_icons ${VISTREL_BUILD_SHARE}/icons/hicolor ${VISTREL_APP_ID}
+  # In the sanitizer build the drawing program must not fail the build over
+  # what the libraries keep until exit.
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+    $<TARGET_FILE:make_icons> ${VISTREL_BUILD_SHARE}/icons/hicolor ${VISTREL_APP_ID}
   DEPENDS make_icons
   COMMENT "Drawing the program's icons")
 add_custom_target(vistrel_icons ALL DEPENDS ${VISTREL_ICON_FILES})

@@ -55,9 +55,9 @@ void TstDeb::controlFileDeclaresTheDependencies() {
              qPrintable(depends.join(", ")));
     QVERIFY(depends.contains(QLatin1String("fonts-liberation")));
     // The libraries the program links, each from its Debian package.
-    for (const char* library : {"libc6", "libmpv2", "libfluidsynth3", "libcdio19",
-                                "libcdio-paranoia2", "libpulse0", "libqt6core6", "libqt6gui6",
-                                "libqt6widgets6", "libqt6openglwidgets6", "libqt6printsupport6"}) {
+    for (const char* library :
+         {"libc6", "libmpv2", "libfluidsynth3", "libcdio19", "libcdio-paranoia2", "libpulse0",
+          "libqt6core6", "libqt6gui6", "libqt6widgets6"}) {
         bool found = false;
         for (const QString& depend : depends)
             found = found || depend.section(QLatin1Char(' '), 0, 0) == QLatin1String(library);

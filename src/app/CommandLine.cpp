@@ -58,10 +58,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return result;
     }
     if (parser.isSet(help)) {
+        // The parser names the program by its file only once Qt runs.
+        QString text = parser.helpText();
+        text = QStringLiteral("Usage: vistrel [options] [FILE]") + text.mid(text.indexOf('\n'));
         const QString book = HelpContentsPath();
-        result.output =
-            parser.helpText() + QStringLiteral("\nHelp book: %1\n")
-                                    .arg(book.isEmpty() ? QStringLiteral("not found") : book);
+        result.output = text + QStringLiteral("\nHelp book: %1\n")
+                                   .arg(book.isEmpty() ? QStringLiteral("not found") : book);
         result.exitCode = 0;
         return result;
     }

@@ -262,6 +262,9 @@ void TstOutside::programAnswersWithoutADisplay() {
     QCOMPARE(program.exitCode(), exitCode);
     const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
     QVERIFY2(printed.endsWith(output), qPrintable(printed));
+    if (arguments.first() == QLatin1String("--help"))
+        QVERIFY2(printed.startsWith(QLatin1String("Usage: vistrel [options] [FILE]\n")),
+                 qPrintable(printed));
 }
 
 QTEST_MAIN(TstOutside)

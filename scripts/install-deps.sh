@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Vistrel needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
-# Usage: scripts/install-deps.sh [run|test|bench]
+# Usage: scripts/install-deps.sh [run|test|bench|deb]
 set -euo pipefail
 
 kind=${1:-test}
@@ -13,20 +13,23 @@ build_pkgs=(
   libglib2.0-dev libx11-dev
   fonts-liberation
 )
-run_pkgs=(fluid-soundfont-gm pulseaudio-utils)
+run_pkgs=(fluid-soundfont-gm pulseaudio-utils xdg-utils)
 test_pkgs=(
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
   libiso9660-dev sox
   xclip poppler-utils gsettings-desktop-schemas
+  desktop-file-utils appstream dpkg-dev
 )
 bench_pkgs=(mpv fluidsynth time)
+deb_pkgs=(dpkg-dev)
 
 pkgs=("${build_pkgs[@]}")
 case "$kind" in
   run) pkgs+=("${run_pkgs[@]}") ;;
   test) pkgs+=("${test_pkgs[@]}") ;;
   bench) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+  deb) pkgs+=("${run_pkgs[@]}" "${deb_pkgs[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|deb]" >&2; exit 2 ;;
 esac
 
 missing=()

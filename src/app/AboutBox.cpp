@@ -79,12 +79,14 @@ void TMediaAboutBox::showEvent(QShowEvent* event) {
     OKButton->setFocus();
 }
 
-QImage TMediaAboutBox::ProgramPicture() {
-    // A silver screen on navy with a green play mark.
-    QImage image(211, 211, QImage::Format_ARGB32_Premultiplied);
+QImage TMediaAboutBox::ProgramPicture(int size) {
+    // A silver screen on navy with a green play mark (data/icons holds the
+    // same drawing as SVG).
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Navy);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 211.0, size / 211.0);
     p.setPen(QPen(Maroon, 10));
     p.setBrush(QColor(192, 192, 192));
     p.drawRoundedRect(QRectF(20, 35, 171, 125), 10, 10);

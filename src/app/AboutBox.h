@@ -19,8 +19,9 @@ public:
     QLabel* Version = nullptr;
     QPushButton* OKButton = nullptr;
 
-    // The program's picture, 211 x 211.
-    static QImage ProgramPicture();
+    // The program's picture, 211 x 211 unless another size is asked for (the
+    // icons of the desktop are drawn at their own sizes).
+    static QImage ProgramPicture(int size = 211);
 
 protected:
     void showEvent(QShowEvent* event) override;

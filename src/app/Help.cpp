@@ -1,14 +1,138 @@
 // Help, the About box and the web-support entries.
+#include "app/Help.h"
 #include "app/AboutBox.h"
+#include "app/HelpWindow.h"
 #include "app/TMainForm.h"
 
-void TMainForm::Help2Click() {}
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcHelpDesktop, "vistrel.desktop")
+
+namespace {
+
+// The folder of the running program (bin/ when installed or built).
+QString ProgramFolder() {
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+// A text that names a URL (a scheme of two letters or more before ':').
+bool IsAddress(const QString& file) {
+    if (file.startsWith(QLatin1Char('/')))
+        return false;
+    const QUrl url(file, QUrl::StrictMode);
+    return url.isValid() && url.scheme().size() > 1;
+}
+
+} // namespace
+
+QString MakerSiteAddress(const QString& path) {
+    return QStringLiteral("https://") + QString::fromLatin1(MakerSiteHost) + path;
+}
+
+QString FindOnPath(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    const QStringList folders =
+        qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        // A relative entry ("." or "bin") would search the current folder.
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.absoluteFilePath();
+    }
+    return {};
+}
+
+void ShellLaunch(const QString& file, const QStringList& parameters, const QString& directory,
+                 int showCommand) {
+    // Where and how large a new window shows is the window manager's choice.
+    Q_UNUSED(showCommand);
+    if (IsAddress(file)) {
+        if (!QDesktopServices::openUrl(QUrl(file, QUrl::StrictMode)))
+            qCWarning(lcHelpDesktop) << "The desktop could not open" << file;
+        return;
+    }
+    const QString program = file.contains(QLatin1Char('/')) ? file : FindOnPath(file);
+    const QFileInfo info(program);
+    if (program.isEmpty() || !info.isFile()) {
+        qCWarning(lcHelpDesktop) << "No program" << file << "on the PATH";
+        return;
+    }
+    if (!info.isExecutable()) {
+        // A document: its desktop handler opens it.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+            qCWarning(lcHelpDesktop) << "The desktop could not open" << program;
+        return;
+    }
+    if (!QProcess::startDetached(program, parameters, directory))
+        qCWarning(lcHelpDesktop) << "Could not start" << program << parameters;
+}
+
+QString HelpBookFolder() {
+    const QString page = QString::fromLatin1(HelpContentsPage);
+    QStringList folders{
+        QDir::cleanPath(ProgramFolder() + QStringLiteral("/../share/vistrel/help"))};
+    for (const QString& data :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << QDir::cleanPath(data + QStringLiteral("/vistrel/help"));
+    for (const QString& folder : folders) {
+        if (QFileInfo(QDir(folder).filePath(page)).isFile())
+            return folder;
+    }
+    return {};
+}
+
+QString HelpContentsPath() {
+    const QString folder = HelpBookFolder();
+    return folder.isEmpty() ? QString()
+                            : QDir(folder).filePath(QString::fromLatin1(HelpContentsPage));
+}
+
+void TMainForm::Help2Click() {
+    // The book opens in the user's browser through the desktop's opener.
+    const QString contents = HelpContentsPath();
+    if (contents.isEmpty())
+        qCWarning(lcHelpDesktop) << "The help book is not installed";
+    if (!contents.isEmpty() && !FindOnPath(QString::fromLatin1(HelpOpener)).isEmpty()) {
+        ShellLaunch(QString::fromLatin1(HelpOpener), {contents}, QString(), SW_SHOWNORMAL);
+        return;
+    }
+    // Without an opener the program's own help window shows the contents, and
+    // the application keeps that page as its help file for the rest of the run.
+    QCoreApplication::instance()->setProperty("helpFile", QString::fromLatin1(HelpContentsPage));
+    THelpWindow* window = findChild<THelpWindow*>();
+    if (!window)
+        window = new THelpWindow(this);
+    window->ShowContents();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 void TMainForm::About1Click() {
     if (MediaAboutBox)
         MediaAboutBox->exec();
 }
 
-void TMainForm::TechSupport1Click() {}
-void TMainForm::VistrelHomePage1Click() {}
-void TMainForm::MTS2Click() {}
+void TMainForm::TechSupport1Click() {
+    ShellLaunch(MakerSiteAddress(QStringLiteral("/mts/support.htm")), {}, QString(), SW_SHOWNORMAL);
+}
+
+void TMainForm::VistrelHomePage1Click() {
+    ShellLaunch(MakerSiteAddress(QStringLiteral("/vistrel")), {}, QString(), SW_SHOWNORMAL);
+}
+
+void TMainForm::MTS2Click() {
+    ShellLaunch(MakerSiteAddress(QStringLiteral("/")), {}, QString(), SW_SHOWNORMAL);
+}

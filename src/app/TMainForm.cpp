@@ -74,6 +74,7 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
     OpenFileDialog->SetFilter(QString::fromLatin1(OpenFilter));
 
     KeepTypingKeys(ui->Edit1);
+    setAcceptDrops(true);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -1,0 +1,118 @@
+// Files that come from outside the window: the command line and drops.
+#include "app/CommandLine.h"
+
+#include "app/Help.h"
+#include "app/TMainForm.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString VersionText = QStringLiteral("Vistrel " VISTREL_VERSION);
+
+bool IsOption(const QString& argument, const char* shortName, const char* longName) {
+    return argument == QLatin1String(shortName) || argument == QLatin1String(longName);
+}
+
+} // namespace
+
+bool AsksForInformation(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            return false;
+        if (IsOption(argument, "-v", "--version") || IsOption(argument, "-h", "--help"))
+            return true;
+    }
+    return false;
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments) {
+    CommandLine result;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vistrel plays video, sampled sound, MIDI "
+                                                    "songs and audio CDs."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays the version of Vistrel."));
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("A media file to open, as File, Open does."),
+                                 QStringLiteral("[FILE]"));
+
+    if (!parser.parse(arguments)) {
+        result.errors =
+            QStringLiteral("vistrel: %1\nTry 'vistrel --help'.\n").arg(parser.errorText());
+        result.exitCode = 2;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.output = VersionText + QLatin1Char('\n');
+        result.exitCode = 0;
+        return result;
+    }
+    if (parser.isSet(help)) {
+        // The parser names the program by its file only once Qt runs.
+        QString text = parser.helpText();
+        text = QStringLiteral("Usage: vistrel [options] [FILE]") + text.mid(text.indexOf('\n'));
+        const QString book = HelpContentsPath();
+        result.output = text + QStringLiteral("\nHelp book: %1\n")
+                                   .arg(book.isEmpty() ? QStringLiteral("not found") : book);
+        result.exitCode = 0;
+        return result;
+    }
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        result.errors = QStringLiteral("vistrel: one file at a time, please.\n");
+        result.exitCode = 2;
+        return result;
+    }
+    if (files.isEmpty())
+        return result;
+
+    QString file = files.first();
+    if (file.isEmpty()) {
+        result.errors = QStringLiteral("vistrel: the file name is empty.\n");
+        result.exitCode = 2;
+        return result;
+    }
+    // A URL of a scheme (two letters or more) other than file: names no file here.
+    const QUrl url(file);
+    if (!file.startsWith(QLatin1Char('/')) && url.isValid() && url.scheme().size() > 1) {
+        if (!url.isLocalFile()) {
+            result.errors =
+                QStringLiteral("vistrel: only local files can be opened: %1\n").arg(file);
+            result.exitCode = 2;
+            return result;
+        }
+        file = url.toLocalFile();
+    }
+    result.file = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    return result;
+}
+
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+void OpenFromOutside(TMainForm& form, const QString& file) {
+    // Queued: the event loop must run for a failed open to end the program,
+    // and a drop must be finished with its source before a message box shows.
+    QTimer::singleShot(0, &form, [form = QPointer<TMainForm>(&form), file] {
+        if (form)
+            form->RunHandler([&] { form->OpenNamedFile(file); });
+    });
+}

@@ -1,0 +1,149 @@
+// `cmake --install` into a fresh prefix: the program, its help book, desktop
+// entry, icons and AppStream metadata land where the desktop looks, pass the
+// desktop's validators, and the installed program finds its book.
+#include "InstallKit.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString AppId = QStringLiteral("com.morvane.Vistrel");
+
+QString ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
+
+class TstInstall : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void filesWhereTheDesktopLooks();
+    void desktopEntryIsValidAndOffersTheMediaTypes();
+    void iconsAtTheirSizes();
+    void appStreamMetadataIsValid();
+    void installedProgramFindsItsBook();
+    void programElsewhereFindsTheBookInTheDataFolders();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_prefix;
+};
+
+void TstInstall::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_prefix = m_dir.filePath(QStringLiteral("prefix"));
+    const Ran install = Run(QStringLiteral("cmake"), {QStringLiteral("--install"), BuildDir(),
+                                                      QStringLiteral("--prefix"), m_prefix});
+    VERIFY_RAN(install);
+}
+
+void TstInstall::filesWhereTheDesktopLooks() {
+    const QFileInfo program(m_prefix + QStringLiteral("/bin/vistrel"));
+    QVERIFY(program.isFile());
+    QVERIFY(program.isExecutable());
+    for (const QString& page : HelpPages()) {
+        const QString path = m_prefix + QStringLiteral("/share/vistrel/help/") + page;
+        const QString text = ReadAll(path);
+        QVERIFY2(!text.isEmpty(), qPrintable(path));
+        // Every placeholder was filled in.
+        QVERIFY2(!text.contains(QLatin1String("@VISTREL_")) &&
+                     !text.contains(QLatin1String("@PROJECT_")),
+                 qPrintable(path));
+    }
+    QVERIFY(QFileInfo::exists(m_prefix + "/share/applications/" + AppId + ".desktop"));
+    QVERIFY(QFileInfo::exists(m_prefix + "/share/metainfo/" + AppId + ".metainfo.xml"));
+    QVERIFY(QFileInfo::exists(m_prefix + "/share/icons/hicolor/scalable/apps/" + AppId + ".svg"));
+    // Nothing of the tests or the build is installed.
+    QDirIterator it(m_prefix, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(!QFileInfo(path).fileName().startsWith(QLatin1String("tst_")), qPrintable(path));
+        QVERIFY2(!path.contains(QLatin1String("make_icons")), qPrintable(path));
+    }
+}
+
+void TstInstall::desktopEntryIsValidAndOffersTheMediaTypes() {
+    const QString entry = m_prefix + "/share/applications/" + AppId + ".desktop";
+    const Ran validate = Run(QStringLiteral("desktop-file-validate"), {entry});
+    VERIFY_RAN(validate);
+    QVERIFY2(validate.output.trimmed().isEmpty(), qPrintable(validate.output));
+
+    const QString text = ReadAll(entry);
+    QVERIFY(text.contains(QLatin1String("\nExec=vistrel %F\n")));
+    QVERIFY(text.contains("\nIcon=" + AppId + "\n"));
+    const QRegularExpression mimeLine(QStringLiteral("^MimeType=(.*)$"),
+                                      QRegularExpression::MultilineOption);
+    const QStringList types = mimeLine.match(text).captured(1).split(QLatin1Char(';'));
+    for (const char* type : {"video/x-msvideo", "video/mpeg", "video/quicktime", "audio/x-wav",
+                             "audio/mpeg", "audio/x-aiff", "audio/midi"})
+        QVERIFY2(types.contains(QString::fromLatin1(type)), type);
+}
+
+void TstInstall::iconsAtTheirSizes() {
+    for (const QString& size : IconSizes()) {
+        const QString path =
+            QStringLiteral("%1/share/icons/hicolor/%2x%2/apps/%3.png").arg(m_prefix, size, AppId);
+        const QImage icon(path);
+        QVERIFY2(!icon.isNull(), qPrintable(path));
+        QCOMPARE(icon.size(), QSize(size.toInt(), size.toInt()));
+        // The navy ground of the program's picture, not an empty image.
+        QCOMPARE(icon.pixelColor(0, 0), QColor(0, 0, 128));
+    }
+    const QString svg = ReadAll(m_prefix + "/share/icons/hicolor/scalable/apps/" + AppId + ".svg");
+    QVERIFY(svg.contains(QLatin1String("<svg")));
+    QVERIFY(svg.contains(QLatin1String("viewBox=\"0 0 211 211\"")));
+}
+
+void TstInstall::appStreamMetadataIsValid() {
+    const QString metainfo = m_prefix + "/share/metainfo/" + AppId + ".metainfo.xml";
+    const Ran validate = Run(QStringLiteral("appstreamcli"),
+                             {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+    VERIFY_RAN(validate);
+    const QString text = ReadAll(metainfo);
+    QVERIFY(text.contains("<id>" + AppId + "</id>"));
+    QVERIFY(text.contains("<launchable type=\"desktop-id\">" + AppId + ".desktop</launchable>"));
+    QVERIFY(text.contains(QLatin1String("<release version=\"1.1\"")));
+    QVERIFY(text.contains(QLatin1String("https://www.morvane.com/vistrel")));
+}
+
+void TstInstall::installedProgramFindsItsBook() {
+    const QString program = m_prefix + QStringLiteral("/bin/vistrel");
+    const Ran version = Run(program, {QStringLiteral("--version")}, 10000, NoDisplay());
+    VERIFY_RAN(version);
+    QCOMPARE(version.output, QStringLiteral("Vistrel 1.1\n"));
+    const Ran help = Run(program, {QStringLiteral("--help")}, 10000, NoDisplay());
+    VERIFY_RAN(help);
+    QVERIFY2(help.output.endsWith("Help book: " + m_prefix + "/share/vistrel/help/index.html\n"),
+             qPrintable(help.output));
+}
+
+void TstInstall::programElsewhereFindsTheBookInTheDataFolders() {
+    // A program whose bin/ has no share/ beside it looks in the desktop's
+    // data folders.
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere/vistrel"));
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+    QVERIFY(QFile::copy(m_prefix + QStringLiteral("/bin/vistrel"), elsewhere));
+    QProcessEnvironment env = NoDisplay();
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_prefix + QStringLiteral("/share"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("home")));
+    const Ran help = Run(elsewhere, {QStringLiteral("--help")}, 10000, env);
+    VERIFY_RAN(help);
+    QVERIFY2(help.output.endsWith("Help book: " + m_prefix + "/share/vistrel/help/index.html\n"),
+             qPrintable(help.output));
+
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_dir.filePath(QStringLiteral("nothing")));
+    const Ran without = Run(elsewhere, {QStringLiteral("--help")}, 10000, env);
+    VERIFY_RAN(without);
+    QVERIFY2(without.output.endsWith(QLatin1String("Help book: not found\n")),
+             qPrintable(without.output));
+}
+
+QTEST_MAIN(TstInstall)
+#include "tst_install.moc"

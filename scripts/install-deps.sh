@@ -15,7 +15,7 @@ build_pkgs=(
 run_pkgs=(fluid-soundfont-gm pulseaudio-utils)
 test_pkgs=(
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
-  libiso9660-dev sox
+  libiso9660-dev sox dbus-daemon
 )
 bench_pkgs=(mpv fluidsynth time)
 

@@ -1,5 +1,6 @@
 // The program entry.
 #include "app/AboutBox.h"
+#include "app/MprisService.h"
 #include "app/TMainForm.h"
 #include "platform/Engines.h"
 
@@ -29,6 +30,9 @@ int main(int argc, char* argv[]) {
 
     TMediaAboutBox MediaAboutBox(&MainForm);
     MainForm.MediaAboutBox = &MediaAboutBox;
+
+    // The media keys and the desktop's media controls; nothing without a bus.
+    const std::unique_ptr<MprisService> desktopControls = MprisService::Start(MainForm);
 
     MainForm.show();
     return app.exec();

@@ -21,6 +21,7 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 // at the rate would have taken it before it counts as a jump: ticks are late
 // at times and engines report their position in steps.
 constexpr qint64 JumpToleranceUs = 750'000;
+constexpr qint64 LengthToleranceUs = 500'000;
 
 qint64 MonotonicMs() {
     static QElapsedTimer clock;
@@ -56,6 +57,10 @@ MprisService::MprisService(TMainForm& form, const QDBusConnection& bus)
                                                              : QCoreApplication::applicationName());
     // After the window's own handler of the tick, which has read the engines.
     connect(m_form.Timer1, &QTimer::timeout, this, &MprisService::Poll);
+    // Let the screen blank again as soon as the program is leaving, while the
+    // bus connection surely carries the message out.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [this] { m_inhibitor->SetInhibited(false); });
 }
 
 MprisService::~MprisService() {
@@ -94,7 +99,7 @@ bool MprisService::registerOn() {
 }
 
 void MprisService::afterCommand(bool jumped) {
-    const MediaControlsState now = m_controls.Read();
+    MediaControlsState now = m_controls.Read();
     sendChanges(now);
     if (jumped)
         emit m_player->Seeked(now.positionUs);
@@ -104,7 +109,7 @@ void MprisService::afterCommand(bool jumped) {
 }
 
 void MprisService::Poll() {
-    const MediaControlsState now = m_controls.Read();
+    MediaControlsState now = m_controls.Read();
     const qint64 at = m_clock();
     sendChanges(now);
     // A jump within the same track while it plays or pauses: clients place the
@@ -123,11 +128,16 @@ void MprisService::Poll() {
     m_inhibitor->SetInhibited(now.moviePlaying);
 }
 
-void MprisService::sendChanges(const MediaControlsState& now) {
+void MprisService::sendChanges(MediaControlsState& now) {
     QVariantMap changed;
     const MediaControlsState& was = m_sent;
     if (!m_haveSent || now.status != was.status)
         changed.insert(QStringLiteral("PlaybackStatus"), now.status);
+    // An engine may refine the length of some media as it plays: small
+    // changes are not worth telling, and what was told stays the reference.
+    if (m_haveSent && now.trackId == was.trackId &&
+        std::abs(now.lengthUs - was.lengthUs) < LengthToleranceUs)
+        now.lengthUs = was.lengthUs;
     const QVariantMap metadata = MprisPlayerAdaptor::MetadataOf(now);
     if (!m_haveSent || metadata != MprisPlayerAdaptor::MetadataOf(was))
         changed.insert(QStringLiteral("Metadata"), metadata);

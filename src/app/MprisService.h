@@ -56,7 +56,9 @@ public:
 
 private:
     bool registerOn();
-    void sendChanges(const MediaControlsState& now);
+    // Sends what changed since m_sent; a length that moved only a little is
+    // put back to the one told.
+    void sendChanges(MediaControlsState& now);
 
     TMainForm& m_form;
     QDBusConnection m_bus;

@@ -4,6 +4,8 @@
 // own private bus; the engines are fakes.
 #include "PlaybackSetup.h"
 #include "app/MprisService.h"
+#include "support/FakeScreenSaver.h"
+#include "support/PrivateBus.h"
 #include "ui_main_form.h"
 
 #include <QDBusArgument>
@@ -93,31 +95,6 @@ public slots:
     void seeked(qlonglong position) { seeks.append(position); }
 };
 
-// The desktop's screensaver as a test sees it: each Inhibit gets a new cookie.
-class FakeScreenSaver : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    QStringList calls; // "Inhibit:<app>" and "UnInhibit:<cookie>"
-    QSet<uint> held;
-
-public slots:
-    uint Inhibit(const QString& application, const QString& reason) {
-        Q_UNUSED(reason);
-        const uint cookie = ++m_next;
-        held.insert(cookie);
-        calls.append(QStringLiteral("Inhibit:") + application);
-        return cookie;
-    }
-    void UnInhibit(uint cookie) {
-        held.remove(cookie);
-        calls.append(QStringLiteral("UnInhibit:") + QString::number(cookie));
-    }
-
-private:
-    uint m_next = 0;
-};
-
 // Collects what our own logging categories write, to count the lines.
 QStringList* CapturedLog = nullptr;
 QtMessageHandler PreviousHandler = nullptr;
@@ -166,8 +143,7 @@ private:
     void tick(double movieSeconds = 0.1);
     void startService();
 
-    QTemporaryDir m_busDir;
-    QProcess m_daemon;
+    PrivateBus m_bus;
     QString m_address;
     std::unique_ptr<QDBusConnection> m_client;
     std::unique_ptr<QDBusConnection> m_server;
@@ -177,30 +153,8 @@ private:
 };
 
 void TstMpris::initTestCase() {
-    // A bus of our own; the machine's session bus, if any, is never touched.
-    // No service directories: nothing on this machine is started by a call.
-    QVERIFY(m_busDir.isValid());
-    const QString config = m_busDir.filePath(QStringLiteral("bus.conf"));
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
-        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-        "<busconfig><type>session</type><listen>unix:dir=" +
-        m_busDir.path().toUtf8() +
-        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-        "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-        "<allow own=\"*\"/></policy></busconfig>\n");
-    file.close();
-    m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-    m_daemon.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    m_daemon.start();
-    QVERIFY2(m_daemon.waitForStarted(CallTimeoutMs), "dbus-daemon (package dbus-daemon) is needed");
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(CallTimeoutMs)) {
-    }
-    m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
-    QVERIFY2(!m_address.isEmpty(), "dbus-daemon printed no address");
+    QVERIFY2(m_bus.start(), qPrintable(m_bus.error()));
+    m_address = m_bus.address();
 
     m_client = std::make_unique<QDBusConnection>(
         QDBusConnection::connectToBus(m_address, QStringLiteral("tst_mpris_client")));
@@ -220,11 +174,6 @@ void TstMpris::cleanupTestCase() {
     m_server.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("tst_mpris_client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("tst_mpris_server"));
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(CallTimeoutMs))
-            m_daemon.kill();
-    }
 }
 
 void TstMpris::init() {
@@ -673,20 +622,34 @@ void TstMpris::newsOncePerChange() {
         tick(0.1);
     QCOMPARE(m_listener.changes.size(), 1);
 
+    // A length the engine refines a little while playing is no news; a real
+    // change of length is.
+    for (double length : {10.2, 9.9, 10.4, 10.1}) {
+        m_f->movie->duration = length;
+        tick(0.1);
+    }
+    QCOMPARE(m_listener.changes.size(), 1);
+    m_f->movie->duration = 12.0;
+    tick(0.1);
+    QCOMPARE(m_listener.changes.size(), 2);
+    QCOMPARE(m_listener.changes.last().keys(), QStringList{QStringLiteral("Metadata")});
+    QCOMPARE(m_listener.changes.last().value("Metadata").toMap().value("mpris:length"),
+             QVariant(12'000'000LL));
+
     // A click in the window: the next tick tells.
     m_f->form()->PauseBtnClick();
     tick(0);
     tick(0);
     QCOMPARE(m_listener.changesOf(QStringLiteral("PlaybackStatus")),
              (QVariantList{QStringLiteral("Playing"), QStringLiteral("Paused")}));
-    QCOMPARE(m_listener.changes.size(), 2);
+    QCOMPARE(m_listener.changes.size(), 3);
 
     // The Open command disables the commands of the device and closes it: one
     // message with every value that changed.
     OpenRoute(*m_f, Midi);
     tick(0);
     tick(0);
-    QCOMPARE(m_listener.changes.size(), 3);
+    QCOMPARE(m_listener.changes.size(), 4);
     const QVariantMap change = m_listener.changes.last();
     QVERIFY(change.contains(QStringLiteral("Metadata")));
     QCOMPARE(change.value(QStringLiteral("MaximumRate")).toDouble(), 1.0);

@@ -2,6 +2,8 @@
 
 #include "app/MprisService.h"
 
+#include <QGuiApplication>
+
 MprisRootAdaptor::MprisRootAdaptor(MprisService* service)
     : QDBusAbstractAdaptor(service), m_service(service) {}
 
@@ -9,29 +11,24 @@ QString MprisRootAdaptor::Identity() const {
     return QStringLiteral("Vistrel");
 }
 
-// The installed desktop entry is vistrel.desktop.
+// The installed desktop entry, named as the program names itself to the
+// desktop.
 QString MprisRootAdaptor::DesktopEntry() const {
-    return QStringLiteral("vistrel");
+    const QString name = QGuiApplication::desktopFileName();
+    return name.isEmpty() ? QStringLiteral("com.morvane.Vistrel") : name;
 }
 
 QStringList MprisRootAdaptor::SupportedUriSchemes() const {
     return {QStringLiteral("file")};
 }
 
-// The kinds the Media menu names, and the common ones that the movie control
-// plays as other media.
+// The kinds of the Media menu, as the desktop entry lists them.
 QStringList MprisRootAdaptor::SupportedMimeTypes() const {
-    return {
-        QStringLiteral("audio/midi"),       QStringLiteral("audio/x-midi"),
-        QStringLiteral("audio/x-wav"),      QStringLiteral("audio/wav"),
-        QStringLiteral("video/x-msvideo"),  QStringLiteral("video/mpeg"),
-        QStringLiteral("audio/mpeg"),       QStringLiteral("video/quicktime"),
-        QStringLiteral("audio/x-aiff"),     QStringLiteral("audio/aiff"),
-        QStringLiteral("video/mp4"),        QStringLiteral("video/webm"),
-        QStringLiteral("video/x-matroska"), QStringLiteral("video/ogg"),
-        QStringLiteral("audio/ogg"),        QStringLiteral("audio/flac"),
-        QStringLiteral("audio/mp4"),
-    };
+    return QStringLiteral("video/x-msvideo;video/avi;video/msvideo;video/mpeg;video/x-mpeg;"
+                          "video/quicktime;audio/x-wav;audio/wav;audio/vnd.wave;audio/mpeg;"
+                          "audio/x-mpeg;audio/mp3;audio/x-mp3;audio/mp2;audio/x-mp2;audio/x-aiff;"
+                          "audio/aiff;audio/midi;audio/x-midi;audio/sp-midi")
+        .split(QLatin1Char(';'));
 }
 
 void MprisRootAdaptor::Raise() {

@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -129,6 +130,7 @@ private slots:
     void rateFollowsTheSpeedEntries();
     void openUri();
     void handlerErrorsShowInTheErrorBox();
+    void nothingWhileADialogIsOpen();
     void newsOncePerChange();
     void seekedAfterJumps();
     void screenSaverHeldWhileAMoviePlays_data();
@@ -229,7 +231,11 @@ void TstMpris::rootInterface() {
     QVERIFY(m_client->interface()->isServiceRegistered(MprisService::ServiceName));
     QCOMPARE(get(RootInterface, QStringLiteral("Identity")).toString(), QStringLiteral("Vistrel"));
     QCOMPARE(get(RootInterface, QStringLiteral("DesktopEntry")).toString(),
-             QStringLiteral("vistrel"));
+             QStringLiteral("com.morvane.Vistrel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Other"));
+    QCOMPARE(get(RootInterface, QStringLiteral("DesktopEntry")).toString(),
+             QStringLiteral("org.example.Other"));
+    QGuiApplication::setDesktopFileName(QString());
     QCOMPARE(get(RootInterface, QStringLiteral("CanQuit")).toBool(), true);
     QCOMPARE(get(RootInterface, QStringLiteral("CanRaise")).toBool(), true);
     QCOMPARE(get(RootInterface, QStringLiteral("HasTrackList")).toBool(), false);
@@ -605,6 +611,29 @@ void TstMpris::handlerErrorsShowInTheErrorBox() {
     QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(),
              QStringLiteral("Stopped"));
     QCOMPARE(m_f->errors.size(), 1);
+}
+
+// While a dialog or message box of the window is open the user cannot reach
+// the window's commands, and the desktop cannot either.
+void TstMpris::nothingWhileADialogIsOpen() {
+    OpenRoute(*m_f, Video);
+    tick(0);
+    m_f->movie->clearLog();
+    QDialog dialog(m_f->form());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QCOMPARE(QApplication::activeModalWidget(), &dialog);
+    for (const char* method : {"Play", "PlayPause", "Next", "Previous", "Stop"})
+        call(QLatin1String(method));
+    call(QStringLiteral("Seek"), {qlonglong(1'000'000)});
+    call(QStringLiteral("OpenUri"), {MediaFile(QStringLiteral("other.avi"))});
+    QCOMPARE(m_f->movie->calls, QStringList());
+    // Reading goes on.
+    QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(),
+             QStringLiteral("Paused"));
+    dialog.hide();
+    call(QStringLiteral("Play"));
+    QCOMPARE(m_f->movie->calls, QStringList{QStringLiteral("Run")});
 }
 
 // Ticks tell clients nothing while nothing changes; each change is told once,

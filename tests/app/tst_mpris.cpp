@@ -96,6 +96,51 @@ public slots:
     void seeked(qlonglong position) { seeks.append(position); }
 };
 
+// The desktop portal's Inhibit (flatpak, some Wayland desktops): each inhibit
+// is a request object that the caller closes to release it.
+class FakePortalRequest : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+public:
+    explicit FakePortalRequest(int& closed) : m_closed(closed) {}
+public slots:
+    void Close() { ++m_closed; }
+
+private:
+    int& m_closed;
+};
+
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
+public:
+    explicit FakePortal(QDBusConnection bus) : m_bus(bus) {}
+    ~FakePortal() override {
+        for (const QString& path : std::as_const(m_paths))
+            m_bus.unregisterObject(path);
+    }
+    QList<uint> flags; // of each Inhibit
+    int closed = 0;
+
+public slots:
+    QDBusObjectPath Inhibit(const QString& window, uint what, const QVariantMap& options) {
+        Q_UNUSED(window);
+        Q_UNUSED(options);
+        flags.append(what);
+        const QString path =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/t/r%1").arg(flags.size());
+        m_requests.push_back(std::make_unique<FakePortalRequest>(closed));
+        m_bus.registerObject(path, m_requests.back().get(), QDBusConnection::ExportAllSlots);
+        m_paths.append(path);
+        return QDBusObjectPath(path);
+    }
+
+private:
+    QDBusConnection m_bus;
+    std::vector<std::unique_ptr<FakePortalRequest>> m_requests;
+    QStringList m_paths;
+};
+
 // Collects what our own logging categories write, to count the lines.
 QStringList* CapturedLog = nullptr;
 QtMessageHandler PreviousHandler = nullptr;
@@ -136,6 +181,7 @@ private slots:
     void screenSaverHeldWhileAMoviePlays_data();
     void screenSaverHeldWhileAMoviePlays();
     void screenSaverReleasedOnExit();
+    void portalWhereNoScreenSaverRuns();
     void secondPlayerTakesAnInstanceName();
     void noSessionBus();
 
@@ -820,6 +866,26 @@ void TstMpris::screenSaverReleasedOnExit() {
     tick(0.1);
     QCOMPARE(log.size(), 1);
     QVERIFY(m_f->errors.isEmpty());
+}
+
+void TstMpris::portalWhereNoScreenSaverRuns() {
+    FakePortal portal(*m_client);
+    QVERIFY(m_client->registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                     QDBusConnection::ExportAllSlots));
+    QVERIFY(m_client->registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    auto unregister = qScopeGuard([&] {
+        m_client->unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        m_client->unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    });
+    OpenRoute(*m_f, Video);
+    call(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(portal.flags, QList<uint>{8}, CallTimeoutMs); // idle
+    call(QStringLiteral("Pause"));
+    QTRY_COMPARE_WITH_TIMEOUT(portal.closed, 1, CallTimeoutMs);
+    call(QStringLiteral("Play"));
+    QTRY_COMPARE_WITH_TIMEOUT(portal.flags.size(), 2, CallTimeoutMs);
+    m_service.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(portal.closed, 2, CallTimeoutMs);
 }
 
 void TstMpris::secondPlayerTakesAnInstanceName() {

@@ -16,7 +16,7 @@ build_pkgs=(
 run_pkgs=(fluid-soundfont-gm pulseaudio-utils xdg-utils)
 test_pkgs=(
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
-  libiso9660-dev sox
+  libiso9660-dev sox dbus-daemon
   xclip poppler-utils gsettings-desktop-schemas
   desktop-file-utils appstream dpkg-dev
 )

@@ -2,6 +2,7 @@
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/Help.h"
+#include "app/MprisService.h"
 #include "app/TMainForm.h"
 #include "platform/Engines.h"
 
@@ -53,6 +54,9 @@ int main(int argc, char* argv[]) {
 
     TMediaAboutBox MediaAboutBox(&MainForm);
     MainForm.MediaAboutBox = &MediaAboutBox;
+
+    // The media keys and the desktop's media controls; nothing without a bus.
+    const std::unique_ptr<MprisService> desktopControls = MprisService::Start(MainForm);
 
     MainForm.show();
     if (!command.file.isEmpty())

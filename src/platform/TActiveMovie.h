@@ -55,6 +55,8 @@ public:
     // The picture now shown, at its own size (for frame capture). Null when
     // there is none.
     virtual QImage CurrentFrame() const = 0;
+    // Whether the open media has a picture of its own (not audio alone).
+    virtual bool HasVideo() const { return false; }
 
 signals:
     // The file named by FileName is open; from now on width() and height()

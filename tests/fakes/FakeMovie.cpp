@@ -237,3 +237,8 @@ QImage FakeMovie::CurrentFrame() const {
     get("CurrentFrame");
     return frame;
 }
+
+bool FakeMovie::HasVideo() const {
+    get("HasVideo");
+    return hasVideo && !fileName.isEmpty();
+}

@@ -52,6 +52,7 @@ public:
     int movieWindowSize = 0;
     bool fullScreen = false;
     QImage frame;
+    bool hasVideo = false; // what HasVideo() reports once a file is open
 
     // The next access whose name is `what` throws VistrelError(message). A
     // getter's name is its own ("Duration", "CurrentState"); a setter's
@@ -102,6 +103,7 @@ public:
     void Pause() override;
     void Stop() override;
     QImage CurrentFrame() const override;
+    bool HasVideo() const override;
 
 protected:
     // Shows `frame` filling the control, as the real one shows its picture.

@@ -800,6 +800,10 @@ QImage MpvMovie::CurrentFrame() const {
     return m_view ? m_view->picture() : QImage();
 }
 
+bool MpvMovie::HasVideo() const {
+    return m_file.opened && m_file.hasVideo;
+}
+
 bool MpvMovie::softwareRendering() const {
     return m_view && m_view->isSoftware();
 }

@@ -54,6 +54,7 @@ public:
     void Stop() override;
 
     QImage CurrentFrame() const override;
+    bool HasVideo() const override;
 
     // True when the picture comes from libmpv's software renderer.
     bool softwareRendering() const;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Vistrel needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
-# Usage: scripts/install-deps.sh [run|test|bench]
+# Usage: scripts/install-deps.sh [run|test|bench|fuzz]
 set -euo pipefail
 
 kind=${1:-test}
@@ -18,13 +18,16 @@ test_pkgs=(
   libiso9660-dev sox
 )
 bench_pkgs=(mpv fluidsynth time)
+# The fuzz targets: clang with libFuzzer and its sanitizers (scripts/fuzz.sh).
+fuzz_pkgs=(clang libclang-rt-14-dev python3)
 
 pkgs=("${build_pkgs[@]}")
 case "$kind" in
   run) pkgs+=("${run_pkgs[@]}") ;;
   test) pkgs+=("${test_pkgs[@]}") ;;
   bench) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+  fuzz) pkgs+=("${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -188,9 +188,12 @@ Sheet ReadToc(const QByteArray& bytes) {
         QList<QByteArray> words = line.mid(i + 1).simplified().split(' ');
         words.removeAll(QByteArray());
         qint64 need = 0;
+        QByteArray swap;
+        if (!words.isEmpty() && words.first().toUpper() == "SWAP")
+            swap = words.takeFirst() + ' ';
         if (!words.isEmpty() && words.first().startsWith('#')) {
             bool ok = false;
-            const qint64 offset = words.takeFirst().mid(1).toLongLong(&ok);
+            const qint64 offset = words.first().mid(1).toLongLong(&ok);
             if (!ok || offset < 0 || offset > (qint64(1) << 50)) {
                 sheet.error = QStringLiteral("a file offset is not valid");
                 return sheet;
@@ -199,18 +202,21 @@ Sheet ReadToc(const QByteArray& bytes) {
         }
         // Past the times may come more words (a FILE's is the last of the
         // line); the times are checked, the rest is libcdio's to judge.
-        const int times = word == "DATAFILE" ? 0 : int(std::min<qsizetype>(2, words.size()));
+        const int offsetWords = !words.isEmpty() && words.first().startsWith('#') ? 1 : 0;
+        const int times =
+            word == "DATAFILE" ? 0 : int(std::min<qsizetype>(2, words.size() - offsetWords));
         for (int t = 0; t < times; ++t) {
             qint64 b = 0;
-            if (!tocTimeBytes(words[t], &b)) {
+            const QByteArray& time = words[offsetWords + t];
+            if (!tocTimeBytes(time, &b)) {
                 sheet.error = QStringLiteral("a time \"%1\" is not valid")
-                                  .arg(QString::fromLatin1(words[t].left(40)));
+                                  .arg(QString::fromLatin1(time.left(40)));
                 return sheet;
             }
             need += b;
         }
         ref.needBytes = need;
-        out += line.left(rest) + " \"" + placeholder(int(sheet.files.size())) + "\" " +
+        out += line.left(rest) + " \"" + placeholder(int(sheet.files.size())) + "\" " + swap +
                words.join(' ') + "\n";
         sheet.files.append(ref);
     }

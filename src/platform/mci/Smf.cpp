@@ -174,7 +174,6 @@ Smf Smf::parse(const QByteArray& riffOrSmf) {
     const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
     if (!std::is_sorted(smf.m_events.begin(), smf.m_events.end(), byTick))
         std::stable_sort(smf.m_events.begin(), smf.m_events.end(), byTick);
-    smf.m_events.squeeze();
     smf.buildTempoMap(std::move(tempos));
     return smf;
 }

@@ -385,7 +385,10 @@ QByteArray etnf(int tracks) {
         body += be32(0) + be32(2352) + be32(7) + be32(0) + be32(0);
     return chunk("ETNF", body);
 }
-const QByteArray cuex = chunk("CUEX", QByteArray(16, '\0'));
+// A cue list of the lead-in alone.
+const QByteArray cuex = chunk("CUEX", QByteArray("\x01\x00\x00\x00\xff\xff\xff\x6a"
+                                                 "\x01\x00\x01\x00\x00\x00\x00\x00",
+                                                 16));
 const QByteArray end = chunk("END!", QByteArray());
 
 bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
@@ -414,11 +417,11 @@ void TestCdAudio::hostileImages_data() {
     QTest::newRow("NRG chunk of nearly 4 GiB")
         << QByteArray("x.nrg") << nrg(QByteArray("CUEX") + be32(0xfffffff0) + cuex + end)
         << QByteArray() << notNero + "its chunk 43554558 runs past the chunk list.";
-    QTest::newRow("NRG with 120 tracks") << QByteArray("x.nrg") << nrg(cuex + etnf(120) + end)
+    QTest::newRow("NRG with 120 tracks") << QByteArray("x.nrg") << nrg(etnf(120) + end)
                                          << QByteArray() << notNero + "it has more than 99 tracks.";
     QTest::newRow("NRG track beyond the image")
         << QByteArray("x.nrg")
-        << nrg(cuex + chunk("ETNF", be32(75 * 2352) + be32(2352 * 2) + QByteArray(12, '\0')) + end)
+        << nrg(chunk("ETNF", be32(75 * 2352) + be32(2352 * 2) + QByteArray(12, '\0')) + end)
         << QByteArray() << notNero + "a track lies outside the image.";
     QTest::newRow("NRG DAO list of 150 tracks")
         << QByteArray("x.nrg")
@@ -427,14 +430,23 @@ void TestCdAudio::hostileImages_data() {
                      QByteArray(20, '\0') + char(1) + char(150) + QByteArray(150 * 42, '\0')) +
                end)
         << QByteArray() << notNero + "its track list is damaged.";
+    QTest::newRow("NRG with two track maps")
+        << QByteArray("x.nrg") << nrg(cuex + etnf(1) + end) << QByteArray()
+        << notNero + "it has more than one track map.";
+    QTest::newRow("NRG cue pair of one track")
+        << QByteArray("x.nrg")
+        << nrg(chunk("CUEX", cuex.mid(8) + QByteArray("\x01\x01\x01\x00\0\0\0\0"
+                                                      "\x01\x01\x01\x00\0\0\0\x4b",
+                                                      16)) +
+               end)
+        << QByteArray() << notNero + "its cue list is damaged.";
     QTest::newRow("NRG footer past the end")
         << QByteArray("x.nrg") << QByteArray(75 * 2352, '\0') + "NER5" + be64(quint64(1) << 40)
         << QByteArray() << notNero + "its footer points outside the file.";
     QTest::newRow("NRG without a footer") << QByteArray("x.nrg") << QByteArray(4000, '\x55')
                                           << QByteArray() << notNero + "it has no Nero footer.";
-    QTest::newRow("NRG without an end chunk")
-        << QByteArray("x.nrg") << nrg(cuex + etnf(1)) << QByteArray()
-        << notNero + "its chunk list has no end.";
+    QTest::newRow("NRG without an end chunk") << QByteArray("x.nrg") << nrg(etnf(1)) << QByteArray()
+                                              << notNero + "its chunk list has no end.";
 
     QByteArray toc = CdImage::tocSheet(QStringLiteral("tones.bin"), CdImage::threeTones());
     toc.replace("00:02:45", "09:02:45"); // the last track's length
@@ -521,7 +533,7 @@ void TestCdAudio::failedOpensLeakNoFiles() {
     QByteArray toc = CdImage::tocSheet(QStringLiteral("tones.bin"), CdImage::threeTones());
     toc.replace("00:02:45", "09:02:45");
     QVERIFY(writeFile(dir.filePath(QStringLiteral("long.toc")), toc));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("bad.nrg")), nrg(cuex + etnf(120) + end)));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("bad.nrg")), nrg(etnf(120) + end)));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("empty.cue")),
                       QByteArray("FILE \"tones.bin\" BINARY\n")));
 

@@ -262,6 +262,8 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
     int trackEntries = 0;
     int sessionTracks = 0;
     int cueEntries = 0;
+    int mappings = 0;
+    int mappedTracks = 0;
     int count = 0;
     for (qint64 pos = 0;;) {
         if (pos + 8 > area.size())
@@ -276,12 +278,34 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
         const QByteArray body = area.mid(pos + 8, length);
         if (id == "END!")
             break;
+        // libcdio keeps one track map: from one cue list or one track list.
+        const bool mapping = id == "CUES" || id == "CUEX" || id == "ETNF" || id == "ETN2";
+        if (mapping && ++mappings > 1)
+            return QStringLiteral("it has more than one track map");
         if (id == "CUES" || id == "CUEX") {
             if (length % 8 != 0)
                 return QStringLiteral("its cue chunk is damaged");
-            cueEntries += int(length / 8);
+            const qint64 entries = length / 8;
+            cueEntries += int(entries);
             if (cueEntries > 3 * 101)
                 return QStringLiteral("its cue list is too long");
+            // Entries come in pairs, one pair a track: the same track in
+            // both of a pair for CUES, two different ones for CUEX, whose
+            // first entry is the lead-in at -150.
+            const bool cues = id == "CUES";
+            if (entries < (cues ? 2 : 1))
+                return QStringLiteral("its cue list is too short");
+            if (!cues && qint32(be(body, 4, 4)) != -150 && be(body, 4, 4) != 0xffffff6a)
+                return QStringLiteral("its cue list does not start at the lead-in");
+            for (qint64 i = cues ? 1 : 2; i + 1 < entries; i += 2) {
+                const char track = body[i * 8 + 1];
+                const char next = body[(i + 1) * 8 + 1];
+                if (cues ? track != next : track == next)
+                    return QStringLiteral("its cue list is damaged");
+                if (!cues && (quint8(body[i * 8 + 2]) >> 4) > 1)
+                    return QStringLiteral("its cue list is damaged");
+                ++mappedTracks;
+            }
         } else if (id == "DAOI" || id == "DAOX") {
             const qint64 per = id == "DAOI" ? 30 : 42;
             if (length < 22 || (length - 22) % per != 0)
@@ -290,7 +314,7 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
             const int first = quint8(body[20]);
             const int last = quint8(body[21]);
             if (tracks < 1 || tracks > 99 || first < 1 || last > 99 || last < first ||
-                last - first + 1 != tracks)
+                last - first + 1 != tracks || tracks < mappedTracks)
                 return QStringLiteral("its track list is damaged");
         } else if (id == "ETNF" || id == "ETN2") {
             const qint64 per = id == "ETNF" ? 20 : 32;
@@ -302,8 +326,19 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
                 const qint64 bytes = be(body, at + width, width);
                 if (start > chunks || bytes > chunks - start)
                     return QStringLiteral("a track lies outside the image");
+                // The mode decides the sector size; the track must be whole
+                // sectors, starting where its sector number says.
+                const qint64 mode = be(body, at + 2 * width, 4);
+                const qint64 sector = mode == 7                                  ? 2352
+                                      : (mode == 0 || mode == 2)                 ? 2048
+                                      : (mode == 3 || mode == 6 || mode == 0x20) ? 2336
+                                                                                 : 0;
+                const qint64 startSector = be(body, at + 2 * width + 4, 4);
+                if (sector == 0 || bytes % sector != 0 || startSector * sector != start)
+                    return QStringLiteral("its track list is damaged");
                 if (++trackEntries > 99)
                     return QStringLiteral("it has more than 99 tracks");
+                ++mappedTracks;
             }
         } else if (id == "SINF") {
             if (length != 4)
@@ -318,8 +353,8 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
         // Other chunks (CD-TEXT, file names) are skipped by libcdio too.
         pos += 8 + length;
     }
-    if (cueEntries == 0)
-        return QStringLiteral("it has no cue list");
+    if (mappings == 0)
+        return QStringLiteral("it has no track map");
     return QString();
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Vistrel needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
-# Usage: scripts/install-deps.sh [run|test|bench|deb]
+# Usage: scripts/install-deps.sh [run|test|bench|deb|fuzz]
 set -euo pipefail
 
 kind=${1:-test}
@@ -22,6 +22,8 @@ test_pkgs=(
 )
 bench_pkgs=(mpv fluidsynth time)
 deb_pkgs=(dpkg-dev)
+# The fuzz targets: clang with libFuzzer and its sanitizers (scripts/fuzz.sh).
+fuzz_pkgs=(clang libclang-rt-14-dev python3)
 
 pkgs=("${build_pkgs[@]}")
 case "$kind" in
@@ -29,7 +31,8 @@ case "$kind" in
   test) pkgs+=("${test_pkgs[@]}") ;;
   bench) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
   deb) pkgs+=("${run_pkgs[@]}" "${deb_pkgs[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|deb]" >&2; exit 2 ;;
+  fuzz) pkgs+=("${fuzz_pkgs[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|deb|fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -19,9 +19,37 @@ QString HandlerGuard::CurrentErrorMessage() {
     }
 }
 
-bool HandlerGuard::attempt(const std::function<void()>& handler, QString& message) noexcept {
+namespace {
+// Guards running on this thread, the outermost first.
+thread_local int t_depth = 0;
+
+struct Depth {
+    Depth() { ++t_depth; }
+    ~Depth() { --t_depth; }
+};
+} // namespace
+
+HandlerGuard::ModalLevel::ModalLevel() : m_saved(t_depth) {
+    t_depth = 0;
+}
+
+HandlerGuard::ModalLevel::~ModalLevel() {
+    t_depth = m_saved;
+}
+
+void HandlerGuard::EndHandler() {
+    if (t_depth > 0)
+        throw ProgramEnding();
+}
+
+bool HandlerGuard::attempt(const std::function<void()>& handler, QString& message) {
+    const Depth depth;
     try {
         handler();
+        return true;
+    } catch (const ProgramEnding&) {
+        if (t_depth > 1)
+            throw;
         return true;
     } catch (...) {
         try {
@@ -34,6 +62,7 @@ bool HandlerGuard::attempt(const std::function<void()>& handler, QString& messag
 }
 
 void HandlerGuard::show(const QString& message) noexcept {
+    const ModalLevel level;
     try {
         if (m_showError)
             m_showError(message);
@@ -42,13 +71,13 @@ void HandlerGuard::show(const QString& message) noexcept {
     }
 }
 
-void HandlerGuard::Run(const std::function<void()>& handler) noexcept {
+void HandlerGuard::Run(const std::function<void()>& handler) {
     QString message;
     if (!attempt(handler, message))
         show(message);
 }
 
-void HandlerGuard::RunTick(const std::function<void()>& handler) noexcept {
+void HandlerGuard::RunTick(const std::function<void()>& handler) {
     QString message;
     if (attempt(handler, message))
         return;

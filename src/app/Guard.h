@@ -3,9 +3,18 @@
 #include <QString>
 #include <functional>
 
+// Ends the handler under way, quietly: thrown once a fatal error has been
+// reported and the program asked to end. Not a std::exception, so no handler
+// that catches errors to report them stops it on its way to the guard.
+class ProgramEnding {};
+
 // The one guard around every handler that the event loop runs. An exception
 // thrown inside a handler ends that handler only: its message goes to the
 // error box and the program goes on. Qt never sees the exception.
+//
+// A handler may run inside another one (an engine's event raised while a
+// handler calls it). ProgramEnding then ends the outermost handler: the inner
+// guard passes it on, the outer one takes it. Nothing else leaves a guard.
 class HandlerGuard {
 public:
     using ShowError = std::function<void(const QString& message)>;
@@ -13,17 +22,37 @@ public:
     explicit HandlerGuard(ShowError showError);
 
     // Runs an event's handler.
-    void Run(const std::function<void()>& handler) noexcept;
+    void Run(const std::function<void()>& handler);
     // Runs a timer tick's handler. While the box of a failed tick is open,
     // the errors of further ticks are dropped, so boxes never pile up.
-    void RunTick(const std::function<void()>& handler) noexcept;
+    void RunTick(const std::function<void()>& handler);
+
+    // Called after a fatal error has been reported: ends the handler under
+    // way by throwing ProgramEnding when one runs inside a guard; outside
+    // any guard (a direct call) it returns.
+    static void EndHandler();
+
+    // For the life of the object, handlers start afresh as outermost ones:
+    // kept around a modal box, whose own event loop runs handlers that are
+    // not called by the one that shows the box.
+    class ModalLevel {
+    public:
+        ModalLevel();
+        ~ModalLevel();
+        ModalLevel(const ModalLevel&) = delete;
+        ModalLevel& operator=(const ModalLevel&) = delete;
+
+    private:
+        int m_saved;
+    };
 
     // The text shown for the exception being handled (call inside catch).
     static QString CurrentErrorMessage();
 
 private:
-    // Runs handler; on failure returns false and sets message.
-    static bool attempt(const std::function<void()>& handler, QString& message) noexcept;
+    // Runs handler; on failure returns false and sets message. A program
+    // ending counts as success; inside another guard it is passed on.
+    static bool attempt(const std::function<void()>& handler, QString& message);
     void show(const QString& message) noexcept;
 
     ShowError m_showError;

@@ -1,6 +1,7 @@
 // Failures of the engines while media opens. The Other route falls back from
 // the movie control to the MCI device without a word; every other failure is
 // explained in an error box and the program ends.
+#include "app/Guard.h"
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
@@ -8,12 +9,17 @@
 
 namespace {
 
-// Shows the report, then asks the application to end. From here on the tick
-// (which goes on while the box is open) leaves the engines alone.
+// Shows the report, asks the application to end, and ends the handler under
+// way through its guard. From here on the tick (which goes on while the box is
+// open) leaves the engines alone.
 void ReportAndEnd(TMainForm& form, const QStringList& lines) {
     form.Ending = true;
-    form.ShowErrorBox(lines.join(QLatin1Char('\n')));
+    {
+        const HandlerGuard::ModalLevel level;
+        form.ShowErrorBox(lines.join(QLatin1Char('\n')));
+    }
     form.Terminate();
+    HandlerGuard::EndHandler();
 }
 
 } // namespace

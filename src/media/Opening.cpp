@@ -3,6 +3,7 @@
 // other one off, then enables the commands its media can use.
 #include "app/TMainForm.h"
 #include "app/TOpenDialog.h"
+#include "platform/mci/MciLog.h"
 #include "playback/PlaybackText.h"
 #include "ui_main_form.h"
 
@@ -34,7 +35,10 @@ template <class Steps> void OpenDeviceGuarded(TMainForm& form, Steps steps) {
         form.MediaPlayer1->Open();
         form.CheckEmAll();
         steps();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The box says what every failed open says; the log says why.
+        qCWarning(lcMci).noquote()
+            << "The device could not open" << form.MediaPlayer1->FileName() << "-" << e.what();
         form.MCIErrorTrap();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/VistrelError.h"
 #include "platform/mci/DriverChoice.h"
+#include "platform/mci/MciLog.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -191,23 +192,35 @@ void TMediaPlayer::SetAutoRewind(bool on) {
 
 void TMediaPlayer::Open() {
     Close();
-    const MciDriverFactory::Kind kind = kindForType(d->deviceType, d->fileName);
-    if (kind != MciDriverFactory::CDAudio) {
-        if (d->fileName.isEmpty())
-            throw EMCIDeviceError(QStringLiteral("No file name was given to open."));
-        if (!QFileInfo(d->fileName).isFile())
-            throw EMCIDeviceError(QStringLiteral("The file \"%1\" does not exist.")
-                                      .arg(QFileInfo(d->fileName).fileName()));
+    // The CD audio device checks its drive or image itself (a ".cda" name
+    // stands for a track of the drive); any other name must be a plain file,
+    // and that is checked before anything opens it: a named pipe would block
+    // its reader for good.
+    const bool discByName =
+        QFileInfo(d->fileName).suffix().compare(QLatin1String("cda"), Qt::CaseInsensitive) == 0;
+    if (d->deviceType != dtCDAudio && !discByName) {
+        const QString problem = MediaFileProblem(d->fileName);
+        if (!problem.isNull()) {
+            qCWarning(lcMci) << "Open" << d->fileName << "refused:" << problem;
+            throw EMCIDeviceError(problem);
+        }
     }
+    const MciDriverFactory::Kind kind = kindForType(d->deviceType, d->fileName);
     std::unique_ptr<MciDriver> driver = d->factory ? d->factory->create(kind) : nullptr;
-    if (!driver)
+    if (!driver) {
+        qCWarning(lcMci) << "No driver of kind" << kindName(kind) << "for" << d->fileName;
         throw EMCIDeviceError(
             QStringLiteral("No %1 device is available on this system.").arg(kindName(kind)));
+    }
     try {
         driver->open(d->fileName);
-    } catch (const VistrelError&) {
+    } catch (const VistrelError& e) {
+        qCWarning(lcMci).noquote() << "The" << kindName(kind) << "device could not open"
+                                   << d->fileName << "-" << e.message();
         throw;
     } catch (const std::exception& e) {
+        qCWarning(lcMci).noquote()
+            << "The" << kindName(kind) << "device could not open" << d->fileName << "-" << e.what();
         throw EMCIDeviceError(QString::fromLocal8Bit(e.what()));
     }
 
@@ -284,7 +297,7 @@ void TMediaPlayer::driverEnded() {
 }
 
 void TMediaPlayer::driverFailed(const QString& reason) {
-    qWarning("MCI device: %s", qPrintable(reason));
+    qCWarning(lcMci).noquote() << "Playback failed:" << reason;
     d->paused = false;
     if (d->playNoticePending) {
         d->playNoticePending = false;
@@ -298,7 +311,7 @@ template <typename Work> bool TMediaPlayer::runCommand(bool notice, Work&& work)
     try {
         work();
     } catch (const std::exception& e) {
-        qWarning("MCI device command failed: %s", e.what());
+        qCWarning(lcMci) << "Command failed:" << e.what();
         if (notice)
             postNotice(nvFailure);
         return false;

@@ -12,6 +12,7 @@ private slots:
     void errorEndsTheHandlerOnly_data();
     void errorEndsTheHandlerOnly();
     void failingTicksShowOneBoxAtATime();
+    void endingUnwindsToTheOutermostHandler();
 };
 
 void TstGuard::errorEndsTheHandlerOnly_data() {
@@ -79,6 +80,57 @@ void TstGuard::failingTicksShowOneBoxAtATime() {
     guardPtr = &events;
     events.RunTick(failingTick);
     QCOMPARE(shown.mid(2), (QStringList{"tick failed", "event failed"}));
+}
+
+// A fatal error reported deep inside nested handlers ends the outermost one,
+// quietly (its box was shown already); outside any guard nothing is thrown.
+void TstGuard::endingUnwindsToTheOutermostHandler() {
+    QStringList shown;
+    HandlerGuard guard([&](const QString& m) { shown.append(m); });
+    QStringList steps;
+    guard.Run([&] {
+        steps << QStringLiteral("outer");
+        // An engine event handled while the outer handler calls the engine.
+        guard.Run([&] {
+            steps << QStringLiteral("inner");
+            try {
+                HandlerGuard::EndHandler();
+            } catch (const std::exception&) {
+                steps << QStringLiteral("caught as an error");
+            }
+            steps << QStringLiteral("after the end, inner");
+        });
+        steps << QStringLiteral("after the end, outer");
+    });
+    QCOMPARE(steps, (QStringList{QStringLiteral("outer"), QStringLiteral("inner")}));
+    QVERIFY(shown.isEmpty());
+
+    // Ticks end the same way, and the next handler runs as usual.
+    bool tickGoesOn = false;
+    guard.RunTick([&] {
+        HandlerGuard::EndHandler();
+        tickGoesOn = true;
+    });
+    QVERIFY(!tickGoesOn);
+    bool ran = false;
+    guard.Run([&] { ran = true; });
+    QVERIFY(ran);
+
+    // A modal box opened by a handler runs handlers of its own: they are
+    // outermost there, and an end inside one stays inside it.
+    bool outerGoesOn = false;
+    guard.Run([&] {
+        {
+            const HandlerGuard::ModalLevel box;
+            guard.Run([] { HandlerGuard::EndHandler(); });
+        }
+        outerGoesOn = true;
+    });
+    QVERIFY(outerGoesOn);
+
+    // Called directly (no guard), it returns.
+    HandlerGuard::EndHandler();
+    QVERIFY(shown.isEmpty());
 }
 
 QTEST_MAIN(TstGuard)

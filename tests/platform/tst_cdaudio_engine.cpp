@@ -15,7 +15,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +76,9 @@ private slots:
     void imagesThatOpen();
     void openErrors_data();
     void openErrors();
+    void hostileImages_data();
+    void hostileImages();
+    void failedOpensLeakNoFiles();
     void noDriveAtAll();
 
 private:
@@ -327,7 +333,7 @@ void TestCdAudio::openErrors_data() {
         << QStringLiteral("The disc image \"empty.cue\" has no tracks.");
     QTest::newRow("random bytes named .cue")
         << QStringLiteral("random.cue") << QByteArray("\x01\xff\x00\x13\x88\xfe\x7f", 7)
-        << QStringLiteral("names no data file");
+        << QStringLiteral("is not a valid CUE sheet: it is not a text file");
     QTest::newRow("a folder") << QStringLiteral("sub") << QByteArray()
                               << QStringLiteral("is not a CD drive or a disc image");
     QTest::newRow("not an image") << QStringLiteral("tones.bin") << QByteArray()
@@ -355,6 +361,191 @@ void TestCdAudio::openErrors() {
     CdDevice good(m_image.cuePath());
     player->Open();
     QCOMPARE(player->Tracks(), 3);
+}
+
+namespace {
+QByteArray be32(quint32 v) {
+    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+}
+QByteArray be64(quint64 v) {
+    return be32(quint32(v >> 32)) + be32(quint32(v));
+}
+QByteArray chunk(const char* id, const QByteArray& body) {
+    return QByteArray(id, 4) + be32(quint32(body.size())) + body;
+}
+// A Nero image: a second of silence, the chunks, the old-style footer.
+QByteArray nrg(const QByteArray& chunks, qint64 footerOffset = -1) {
+    const QByteArray audio(75 * 2352, '\0');
+    const qint64 at = footerOffset < 0 ? audio.size() : footerOffset;
+    return audio + chunks + "NERO" + be32(quint32(at));
+}
+QByteArray etnf(int tracks) {
+    QByteArray body;
+    for (int i = 0; i < tracks; ++i)
+        body += be32(0) + be32(2352) + be32(7) + be32(0) + be32(0);
+    return chunk("ETNF", body);
+}
+// A cue list of the lead-in alone.
+const QByteArray cuex = chunk("CUEX", QByteArray("\x01\x00\x00\x00\xff\xff\xff\x6a"
+                                                 "\x01\x00\x01\x00\x00\x00\x00\x00",
+                                                 16));
+const QByteArray end = chunk("END!", QByteArray());
+
+bool writeRaw(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return ok;
+}
+
+int openFiles() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                   .size());
+}
+} // namespace
+
+void TestCdAudio::hostileImages_data() {
+    QTest::addColumn<QByteArray>("name");     // the device, in the test's folder (raw bytes)
+    QTest::addColumn<QByteArray>("content");  // written to it unless null
+    QTest::addColumn<QByteArray>("dataName"); // the BIN written beside it (raw bytes), or null
+    QTest::addColumn<QString>("error");       // empty: the disc opens with its three tracks
+
+    const QString notNero = QStringLiteral("The disc image \"x.nrg\" is not a valid Nero image: ");
+    QTest::newRow("NRG chunk of nearly 4 GiB")
+        << QByteArray("x.nrg") << nrg(QByteArray("CUEX") + be32(0xfffffff0) + cuex + end)
+        << QByteArray() << notNero + "its chunk 43554558 runs past the chunk list.";
+    QTest::newRow("NRG with 120 tracks") << QByteArray("x.nrg") << nrg(etnf(120) + end)
+                                         << QByteArray() << notNero + "it has more than 99 tracks.";
+    QTest::newRow("NRG track beyond the image")
+        << QByteArray("x.nrg")
+        << nrg(chunk("ETNF", be32(75 * 2352) + be32(2352 * 2) + QByteArray(12, '\0')) + end)
+        << QByteArray() << notNero + "a track lies outside the image.";
+    QTest::newRow("NRG DAO list of 150 tracks")
+        << QByteArray("x.nrg")
+        << nrg(cuex +
+               chunk("DAOX",
+                     QByteArray(20, '\0') + char(1) + char(150) + QByteArray(150 * 42, '\0')) +
+               end)
+        << QByteArray() << notNero + "its track list is damaged.";
+    QTest::newRow("NRG with two track maps")
+        << QByteArray("x.nrg") << nrg(cuex + etnf(1) + end) << QByteArray()
+        << notNero + "it has more than one track map.";
+    QTest::newRow("NRG cue pair of one track")
+        << QByteArray("x.nrg")
+        << nrg(chunk("CUEX", cuex.mid(8) + QByteArray("\x01\x01\x01\x00\0\0\0\0"
+                                                      "\x01\x01\x01\x00\0\0\0\x4b",
+                                                      16)) +
+               end)
+        << QByteArray() << notNero + "its cue list is damaged.";
+    QTest::newRow("NRG footer past the end")
+        << QByteArray("x.nrg") << QByteArray(75 * 2352, '\0') + "NER5" + be64(quint64(1) << 40)
+        << QByteArray() << notNero + "its footer points outside the file.";
+    QTest::newRow("NRG without a footer") << QByteArray("x.nrg") << QByteArray(4000, '\x55')
+                                          << QByteArray() << notNero + "it has no Nero footer.";
+    QTest::newRow("NRG without an end chunk") << QByteArray("x.nrg") << nrg(etnf(1)) << QByteArray()
+                                              << notNero + "its chunk list has no end.";
+
+    QByteArray toc = CdImage::tocSheet(QStringLiteral("tones.bin"), CdImage::threeTones());
+    toc.replace("00:02:45", "09:02:45"); // the last track's length
+    QTest::newRow("TOC reading past its BIN")
+        << QByteArray("long.toc") << toc << QByteArray("tones.bin")
+        << QStringLiteral("The disc image \"long.toc\" reads past the end of its data file "
+                          "\"tones.bin\".");
+
+    const QByteArray sheet = CdImage::cueSheet(QStringLiteral("tones.bin"), CdImage::threeTones());
+    QTest::newRow("CUE with a 5 KB comment")
+        << QByteArray("long.cue") << "REM " + QByteArray(5000, 'x') + "\r\n" + sheet
+        << QByteArray("tones.bin") << QString();
+    QTest::newRow("CUE with 8 KB of CD-TEXT")
+        << QByteArray("text.cue")
+        << "TITLE \"" + QByteArray(8000, 'y') + "\"\r\nPERFORMER \"\xff\xfe\"\r\n" + sheet
+        << QByteArray("tones.bin") << QString();
+    QTest::newRow("Latin-1 sheet naming a Latin-1 file")
+        << QByteArray("latin.cue")
+        << CdImage::cueSheet(QStringLiteral("t\u00f6ne.bin"), CdImage::threeTones())
+               .replace("t\xc3\xb6ne", "t\xf6ne")
+        << QByteArray("t\xf6ne.bin") << QString();
+    QTest::newRow("Latin-1 sheet naming a UTF-8 file")
+        << QByteArray("conv.cue")
+        << CdImage::cueSheet(QStringLiteral("t\u00f6ne.bin"), CdImage::threeTones())
+               .replace("t\xc3\xb6ne", "t\xf6ne")
+        << QByteArray("t\xc3\xb6ne.bin") << QString();
+    QTest::newRow("file name with a backslash")
+        << QByteArray("bs.cue")
+        << CdImage::cueSheet(QStringLiteral("a\\b.bin"), CdImage::threeTones())
+        << QByteArray("a\\b.bin") << QString();
+
+    QTest::newRow("links in a loop")
+        << QByteArray("loop.cue") << QByteArray() << QByteArray()
+        << QStringLiteral("The file \"loop.cue\" cannot be opened: its symbolic links form a "
+                          "loop.");
+    QTest::newRow("named pipe") << QByteArray("pipe.cue") << QByteArray() << QByteArray()
+                                << QStringLiteral("is not a CD drive or a disc image");
+}
+
+// Images hostile in their structure or their names: each gets its message or
+// opens; none may crash, hang or make libcdio read out of bounds.
+void TestCdAudio::hostileImages() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, dataName);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    const QByteArray device = folder + name;
+    if (!content.isNull()) {
+        QVERIFY(writeRaw(device, content));
+    } else if (name == "loop.cue") {
+        QCOMPARE(::symlink((folder + "other.cue").constData(), device.constData()), 0);
+        QCOMPARE(::symlink(device.constData(), (folder + "other.cue").constData()), 0);
+    } else if (name == "pipe.cue") {
+        QCOMPARE(::mkfifo(device.constData(), 0600), 0);
+    }
+    if (!dataName.isNull()) {
+        QFile bin(m_image.binPath());
+        QVERIFY(bin.open(QIODevice::ReadOnly));
+        QVERIFY(writeRaw(folder + dataName, bin.readAll()));
+    }
+
+    auto player = cdPlayer();
+    CdDevice env(QFile::decodeName(device));
+    const QString message = deviceErrorOf([&] { player->Open(); });
+    if (error.isEmpty()) {
+        QVERIFY2(message.isNull(), qPrintable(message));
+        QCOMPARE(player->Tracks(), 3);
+        QCOMPARE(player->Length(), packedLength(m_image.discLength()));
+    } else {
+        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(!player->IsOpen());
+    }
+}
+
+// A failed open gives back every file it opened: the TOC case once leaked
+// its data file in libcdio, the NRG one reads the image itself.
+void TestCdAudio::failedOpensLeakNoFiles() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::copy(m_image.binPath(), dir.filePath(QStringLiteral("tones.bin"))));
+    QByteArray toc = CdImage::tocSheet(QStringLiteral("tones.bin"), CdImage::threeTones());
+    toc.replace("00:02:45", "09:02:45");
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("long.toc")), toc));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("bad.nrg")), nrg(etnf(120) + end)));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("empty.cue")),
+                      QByteArray("FILE \"tones.bin\" BINARY\n")));
+
+    auto player = cdPlayer();
+    const int before = openFiles();
+    for (int i = 0; i < 10; ++i) {
+        for (const char* name : {"long.toc", "bad.nrg", "empty.cue"}) {
+            CdDevice env(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(!deviceErrorOf([&] { player->Open(); }).isNull());
+        }
+    }
+    QCOMPARE(openFiles(), before);
 }
 
 void TestCdAudio::noDriveAtAll() {

@@ -3,11 +3,17 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/VistrelError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(MciDriverFactory::Kind)
 Q_DECLARE_METATYPE(TMPDeviceTypes)
@@ -81,6 +87,8 @@ private slots:
     void failedOpenLeavesTheDeviceClosed();
     void automaticSelection_data();
     void automaticSelection();
+    void specialFilesAreRefusedUnopened_data();
+    void specialFilesAreRefusedUnopened();
 };
 
 // ---------------------------------------------------------------------------
@@ -607,6 +615,77 @@ void TestMediaPlayer::automaticSelection() {
     dev.p.Open();
     QCOMPARE(dev.f->kinds(), QVector<MciDriverFactory::Kind>{kind});
     QCOMPARE(dev.f->last()->fileName(), file.fileName());
+}
+
+void TestMediaPlayer::specialFilesAreRefusedUnopened_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<TMPDeviceTypes>("type");
+    QTest::addColumn<QString>("error");
+    const QList<std::pair<const char*, TMPDeviceTypes>> types = {
+        {"automatic", dtAutoSelect}, {"sequencer", dtSequencer}, {"video", dtAVIVideo}};
+    for (const auto& [typeName, type] : types) {
+        QTest::addRow("%s: named pipe", typeName)
+            << "fifo" << type << "\"media\" is a named pipe, not a media file.";
+        QTest::addRow("%s: socket", typeName)
+            << "socket" << type << "\"media\" is a socket, not a media file.";
+        QTest::addRow("%s: folder", typeName)
+            << "folder" << type << "\"media\" is a folder, not a media file.";
+        QTest::addRow("%s: looping links", typeName)
+            << "loop" << type
+            << "The file \"media\" cannot be opened: its symbolic links form a loop.";
+        QTest::addRow("%s: dangling link", typeName)
+            << "dangling" << type << "The file \"media\" is a link to a file that does not exist.";
+        QTest::addRow("%s: missing", typeName)
+            << "missing" << type << "The file \"media\" does not exist.";
+    }
+    QTest::newRow("device node") << "device" << dtAutoSelect
+                                 << "\"null\" is a device, not a media file.";
+}
+
+// A named pipe would block whoever opens it until a writer comes: the device
+// must refuse it, and the others, without opening anything or making a driver.
+void TestMediaPlayer::specialFilesAreRefusedUnopened() {
+    QFETCH(QString, kind);
+    QFETCH(TMPDeviceTypes, type);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("media"));
+    const QByteArray raw = QFile::encodeName(path);
+    int listening = -1;
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(raw.constData(), 0600), 0);
+    } else if (kind == QLatin1String("socket")) {
+        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        QVERIFY(size_t(raw.size()) < sizeof(addr.sun_path));
+        std::memcpy(addr.sun_path, raw.constData(), size_t(raw.size()));
+        QCOMPARE(::bind(listening, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("media")));
+    } else if (kind == QLatin1String("loop")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("other")), path));
+        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("other"))));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), path));
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/null");
+    }
+    Device dev;
+    dev.p.SetDeviceType(type);
+    dev.p.SetFileName(path);
+    QString message;
+    try {
+        dev.p.Open();
+    } catch (const EMCIDeviceError& e) {
+        message = e.message();
+    }
+    if (listening >= 0)
+        ::close(listening);
+    QCOMPARE(message, error);
+    QVERIFY(dev.f->kinds().isEmpty());
+    QVERIFY(!dev.p.IsOpen());
 }
 
 QTEST_GUILESS_MAIN(TestMediaPlayer)

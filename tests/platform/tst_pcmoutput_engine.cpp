@@ -4,11 +4,17 @@
 #include "support/SinkRecorder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 // A sine of the given frequency and length; counts the frames it handed out.
@@ -45,6 +51,7 @@ private slots:
     void nullOutputWithoutServer();
     void pauseHoldsThePlayedCount();
     void stopDropsTheDrainedSignal();
+    void stalledServerFallsBackInTime();
 };
 
 void TestPcmOutput::playsThroughTheServer() {
@@ -121,6 +128,44 @@ void TestPcmOutput::stopDropsTheDrainedSignal() {
         QCOMPARE(*tone.written, atStop); // render() is not called after stop()
         QVERIFY(!out.isActive());
     }
+}
+
+// A server that takes the connection and never answers: the start gives up
+// on it in bounded time and plays into the null output; the next start does
+// not wait for it again.
+void TestPcmOutput::stalledServerFallsBackInTime() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stalled")));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(listening >= 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    QCOMPARE(::bind(listening, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    QCOMPARE(::listen(listening, 8), 0); // connections wait in the queue, unanswered
+    ScopedEnv server("PULSE_SERVER", "unix:" + path);
+
+    Tone tone{440, PcmOutput::SampleRate * 10};
+    PcmOutput out;
+    QElapsedTimer clock;
+    clock.start();
+    out.start(tone.render());
+    const qint64 firstStart = clock.elapsed();
+    QVERIFY(out.usingNullOutput());
+    QVERIFY2(firstStart < 4000, qPrintable(QString::number(firstStart)));
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 2000);
+    out.stop();
+
+    PcmOutput again;
+    clock.restart();
+    again.start(tone.render());
+    const qint64 secondStart = clock.elapsed();
+    QVERIFY(again.usingNullOutput());
+    QVERIFY2(secondStart < 500, qPrintable(QString::number(secondStart)));
+    again.stop();
+    ::close(listening);
 }
 
 QTEST_GUILESS_MAIN(TestPcmOutput)

@@ -7,10 +7,14 @@
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
 
 namespace {
 class SequencerFactory : public MciDriverFactory {
@@ -59,6 +63,10 @@ private slots:
     void badFilesFailToOpen();
     void soundFontProblemsFailToOpen_data();
     void soundFontProblemsFailToOpen();
+    void hostileFiles_data();
+    void hostileFiles();
+    void denseSongPlaysWithoutFreezing();
+    void endAtTheEndIsDroppedAfterASeek();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -255,6 +263,185 @@ void TestSequencer::soundFontProblemsFailToOpen() {
         QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
     }
     QVERIFY(!seq.p.IsOpen());
+}
+
+namespace {
+QByteArray le32(quint32 v) {
+    return QByteArray(1, char(v)) + char(v >> 8) + char(v >> 16) + char(v >> 24);
+}
+QByteArray be32(quint32 v) {
+    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+}
+// A RIFF MIDI file around a Standard MIDI File, after the chunks given.
+QByteArray rmid(const QByteArray& smf, const QByteArray& before = QByteArray()) {
+    QByteArray data = "data" + le32(quint32(smf.size())) + smf;
+    if (smf.size() % 2)
+        data += '\0';
+    const QByteArray body = "RMID" + before + data;
+    return "RIFF" + le32(quint32(body.size())) + body;
+}
+// One format 0 track of raw events.
+QByteArray smf0(quint16 division, const QByteArray& events) {
+    const QByteArray track = events + QByteArray("\x00\xff\x2f\x00", 4);
+    return QByteArray("MThd\0\0\0\6\0\0\0\1", 12) + char(division >> 8) + char(division) + "MTrk" +
+           be32(quint32(track.size())) + track;
+}
+} // namespace
+
+void TestSequencer::hostileFiles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // empty: the file plays
+    QTest::addColumn<qint64>("length");
+
+    const QByteArray song = tempoChangeSong().bytes();
+    QTest::newRow("RMID") << rmid(song) << QString() << qint64(1347);
+    QTest::newRow("RMID with a LIST chunk first")
+        << rmid(song, "LIST" + le32(5) + "INFOx" + QByteArray(1, '\0')) << QString()
+        << qint64(1347);
+    QTest::newRow("RMID without data")
+        << QByteArray("RIFF\4\0\0\0RMID", 12) << "it is a RIFF file without MIDI data" << qint64(0);
+    QTest::newRow("RMID data cut short")
+        << rmid(song).left(40) << "its RIFF data chunk is cut short" << qint64(0);
+    QTest::newRow("RIFF but not MIDI")
+        << QByteArray("RIFF\4\0\0\0WAVE", 12) << "it is a RIFF file without MIDI data" << qint64(0);
+
+    // Division 1, the slowest tempo and the largest delta: 142 years.
+    const QByteArray slowest("\x00\xff\x51\x03\xff\xff\xff\xff\xff\xff\x7f\x90\x3c\x40", 14);
+    QTest::newRow("slowest tempo, largest delta")
+        << smf0(1, slowest) << "it would play for more than 24 hours" << qint64(0);
+    // 24 frames a second, one tick a frame: 2^28 ticks are 129 days.
+    QTest::newRow("SMPTE time, largest delta")
+        << smf0(0xe801, QByteArray("\xff\xff\xff\x7f\x90\x3c\x40", 7))
+        << "it would play for more than 24 hours" << qint64(0);
+    // Many large deltas at the default tempo add up past a day.
+    QByteArray many;
+    for (int i = 0; i < 64; ++i)
+        many += QByteArray("\xff\xff\xff\x7f\x90\x3c\x40", 7);
+    QTest::newRow("deltas adding up")
+        << smf0(96, many) << "it would play for more than 24 hours" << qint64(0);
+    // A day at most is fine: 96 ticks a quarter at 500000 us, 2^27 ticks.
+    QTest::newRow("a long rest") << smf0(96, QByteArray("\x87\xd0\xc8\x00\x90\x3c\x40", 7))
+                                 << QString() << qint64(83333333);
+}
+
+// Files that are hostile in their structure: each gets its message or plays,
+// and none may crash, overflow or hang (the sanitizer build runs these).
+void TestSequencer::hostileFiles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QFETCH(qint64, length);
+    Sequencer seq;
+    const QString path = write(QStringLiteral("hostile.rmi"), bytes);
+    if (!reason.isEmpty()) {
+        QString message;
+        try {
+            seq.open(path);
+        } catch (const EMCIDeviceError& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("This is not a usable MIDI file: %1.").arg(reason));
+        QVERIFY(!seq.p.IsOpen());
+        return;
+    }
+    seq.open(path);
+    QCOMPARE(seq.p.Length(), length);
+    // Play from the last second: the end comes and is where it should be.
+    seq.p.SetPosition(std::max<qint64>(0, length - 300));
+    QSignalSpy notices(&seq.p, &TMediaPlayer::OnNotify);
+    seq.p.SetNotify(true);
+    seq.p.Play();
+    QVERIFY(notices.wait(10000));
+    QCOMPARE(seq.p.NotifyValue(), nvSuccessful);
+    QCOMPARE(seq.p.Position(), length);
+}
+
+namespace {
+// Counts the lines logged while it lives, and keeps them off the terminal.
+class LogCounter {
+public:
+    LogCounter() {
+        s_fluid = s_dense = 0;
+        m_previous = qInstallMessageHandler(&LogCounter::handle);
+    }
+    ~LogCounter() { qInstallMessageHandler(m_previous); }
+    int fluid() const { return s_fluid; }
+    int dense() const { return s_dense; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("FluidSynth")))
+            ++s_fluid;
+        if (text.contains(QLatin1String("too dense")))
+            ++s_dense;
+    }
+    static inline std::atomic<int> s_fluid{0};
+    static inline std::atomic<int> s_dense{0};
+    QtMessageHandler m_previous;
+};
+} // namespace
+
+// Half a million notes in the first 10 ms: the synthesizer cannot sound them,
+// the output thread drops what it cannot render, the device keeps answering,
+// the song ends, and FluidSynth's complaints do not flood the log.
+void TestSequencer::denseSongPlaysWithoutFreezing() {
+    constexpr int Notes = 500000;
+    QByteArray events;
+    events.reserve(Notes * 6 + 16);
+    events += QByteArray("\x00\x90\x3c\x40", 4);
+    for (int i = 1; i < Notes; ++i) {
+        events += '\0';
+        events += char(i % 128);
+        events += char(1 + i % 127);
+    }
+    // All off two ticks (10 ms) later, then a short rest.
+    events += QByteArray("\x02\x80\x3c\x00", 4);
+    for (int i = 1; i < Notes; ++i) {
+        events += '\0';
+        events += char(i % 128);
+        events += '\0';
+    }
+    events += QByteArray("\x60\x80\x3c\x00", 4);
+    const QString path = write(QStringLiteral("dense.mid"), smf0(96, events));
+
+    LogCounter log;
+    Sequencer seq;
+    seq.open(path);
+    QCOMPARE(seq.p.Length(), 510); // 98 ticks of 500000 / 96 us
+    QSignalSpy notices(&seq.p, &TMediaPlayer::OnNotify);
+    QElapsedTimer gap;
+    qint64 longestGap = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, gap.restart());
+        seq.p.Position();
+    });
+    gap.start();
+    beat.start(10);
+    seq.p.Play();
+    QVERIFY(notices.wait(20000));
+    beat.stop();
+    QCOMPARE(seq.p.NotifyValue(), nvSuccessful);
+    QVERIFY2(longestGap < 2000,
+             qPrintable(QStringLiteral("the device was held %1 ms").arg(longestGap)));
+    QVERIFY2(log.fluid() < 50, qPrintable(QString::number(log.fluid())));
+    QCOMPARE(log.dense(), 1);
+}
+
+// A play from the end reports the end from the event loop; a seek before
+// that moment means it never comes.
+void TestSequencer::endAtTheEndIsDroppedAfterASeek() {
+    Sequencer seq;
+    seq.open(write(QStringLiteral("seek.mid"), tempoChangeSong().bytes()));
+    auto* driver = seq.p.driver();
+    driver->seek(driver->length());
+    QSignalSpy ends(driver, &MciDriver::endOfMedia);
+    driver->play();
+    driver->seek(0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(ends.count(), 0);
+    QVERIFY(!driver->isPlaying());
+    QCOMPARE(driver->position(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestSequencer)

@@ -2,6 +2,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "platform/audio/AudioLog.h"
+
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <atomic>
@@ -13,7 +16,39 @@
 
 namespace {
 constexpr size_t BytesPerFrame = PcmOutput::Channels * sizeof(int16_t);
-constexpr pa_usec_t ConnectTimeoutUs = 2 * PA_USEC_PER_SEC;
+// How long the server may take to answer a connection, and to make a stream
+// ready. A local server takes milliseconds.
+constexpr pa_usec_t ConnectTimeoutUs = 1500 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t ReadyTimeoutUs = 1500 * PA_USEC_PER_MSEC;
+// A server that could not be reached is asked again after this long at the
+// earliest, not at every start.
+constexpr qint64 RetryAfterMs = 5000;
+
+// When, and for which server, the last connection failed. Shared by every
+// output of the program: they all talk to the same server.
+struct FailedServer {
+    std::mutex mutex;
+    QByteArray server;
+    QElapsedTimer since;
+    bool tooSoon() {
+        std::lock_guard lock(mutex);
+        return since.isValid() && server == qgetenv("PULSE_SERVER") &&
+               !since.hasExpired(RetryAfterMs);
+    }
+    void failed() {
+        std::lock_guard lock(mutex);
+        server = qgetenv("PULSE_SERVER");
+        since.start();
+    }
+    void reached() {
+        std::lock_guard lock(mutex);
+        since.invalidate();
+    }
+};
+FailedServer& failedServer() {
+    static FailedServer instance;
+    return instance;
+}
 // How much audio the server keeps queued: short enough that a stop or a seek
 // is heard at once, long enough to ride out a busy machine.
 constexpr pa_usec_t TargetLatencyUs = 120 * PA_USEC_PER_MSEC;
@@ -90,6 +125,11 @@ public:
         }
         if (timer)
             pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
+        if (!ok)
+            qCInfo(lcAudio) << "No sound server:"
+                            << (m_timedOut ? QByteArray("it did not answer in time")
+                                           : QByteArray(pa_strerror(pa_context_errno(m_context))))
+                            << "- playing into the null output";
         return ok;
     }
 
@@ -120,19 +160,39 @@ public:
             PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
             (paused ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
         if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+            qCWarning(lcAudio) << "The playback stream could not be connected:"
+                               << pa_strerror(pa_context_errno(m_context));
             dropStream();
             return false;
         }
+        // A server that stops answering must not hold the program either.
+        m_timedOut = false;
+        pa_time_event* timer = pa_context_rttime_new(m_context, pa_rtclock_now() + ReadyTimeoutUs,
+                                                     &PulseBackend::connectTimeout, this);
+        bool ready = false;
         for (;;) {
             const pa_stream_state_t state = pa_stream_get_state(m_stream);
-            if (state == PA_STREAM_READY)
-                return true;
+            if (state == PA_STREAM_READY) {
+                ready = true;
+                break;
+            }
             if (!PA_STREAM_IS_GOOD(state)) {
-                dropStream();
-                return false;
+                qCWarning(lcAudio)
+                    << "The playback stream failed:" << pa_strerror(pa_context_errno(m_context));
+                break;
+            }
+            if (m_timedOut) {
+                qCWarning(lcAudio) << "The sound server did not make the playback stream ready in"
+                                   << ReadyTimeoutUs / PA_USEC_PER_MSEC << "ms";
+                break;
             }
             pa_threaded_mainloop_wait(m_loop);
         }
+        if (timer)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
+        if (!ready)
+            dropStream();
+        return ready;
     }
 
     void pause(bool paused) override {
@@ -441,15 +501,22 @@ void PcmOutput::start(Render render) {
     m_lastPlayed = 0;
     m_paused = false;
     const auto callbacks = callbacksFor(++m_generation);
-    // Ask the server again at every start, so one that comes up later is used;
-    // an unreachable one is refused at once.
-    if (!m_backend || m_backend->isNull()) {
+    // Ask the server again at a start, so one that comes up later is used; one
+    // that could not be reached is left alone for a few seconds.
+    if ((!m_backend || m_backend->isNull()) && !failedServer().tooSoon()) {
         auto pulse = std::make_unique<PulseBackend>();
-        if (pulse->connect())
+        if (pulse->connect()) {
+            failedServer().reached();
             m_backend = std::move(pulse);
+        } else {
+            failedServer().failed();
+        }
     }
-    if (m_backend && !m_backend->isNull() && m_backend->startStream(m_render, false, callbacks))
-        return;
+    if (m_backend && !m_backend->isNull()) {
+        if (m_backend->startStream(m_render, false, callbacks))
+            return;
+        failedServer().failed();
+    }
     m_backend = std::make_unique<NullBackend>();
     m_backend->startStream(m_render, false, callbacks);
 }

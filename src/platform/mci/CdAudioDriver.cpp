@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -39,6 +40,7 @@ public:
     ~Stream() { stop(); }
 
     void stop() {
+        m_stopping = true;
         {
             std::lock_guard lock(m_mutex);
             m_quit = true;
@@ -88,7 +90,9 @@ private:
         bool primed = false;
         qint64 buffered = 0;
         for (;;) {
-            const int n = m_disc->read(pos, chunk.data(), ReadFrames);
+            const int n = m_disc->read(pos, chunk.data(), ReadFrames, &m_stopping);
+            if (m_stopping)
+                return;
             if (n < 0) {
                 m_events.failed(
                     QStringLiteral("The disc cannot be read at %1:%2.")
@@ -140,6 +144,7 @@ private:
     qint64 m_silence = 0;
     bool m_finished = false;
     bool m_quit = false;
+    std::atomic<bool> m_stopping{false}; // read without the mutex, between sectors
 };
 
 CdAudioDriver::CdAudioDriver(CdDisc::ReadMethod method, QObject* parent)

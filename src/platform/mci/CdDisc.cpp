@@ -1,6 +1,9 @@
 #include "platform/mci/CdDisc.h"
 
 #include "platform/VistrelError.h"
+#include "platform/mci/DiscSheet.h"
+#include "platform/mci/DriverChoice.h"
+#include "platform/mci/MciLog.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -13,8 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <atomic>
@@ -22,9 +23,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -51,63 +54,110 @@ QString lastCdioMessage() {
     throw EMCIDeviceError(message);
 }
 
-// The largest sheet (CUE or TOC) we read: real ones are a few kilobytes.
-constexpr qint64 MaxSheetBytes = 1 << 20;
-
-QString readSheet(const QString& path) {
+QByteArray readSheet(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         fail(
             QStringLiteral("The disc image \"%1\" cannot be read: %2.").arg(path, f.errorString()));
-    if (f.size() > MaxSheetBytes)
-        fail(QStringLiteral("The disc image \"%1\" is not a valid CUE or TOC sheet.").arg(path));
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    // Sheets written on other systems are often in a legacy code page.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    if (f.size() > DiscSheet::MaxSheetBytes)
+        fail(QStringLiteral("The disc image \"%1\" is not a valid CUE or TOC sheet.")
+                 .arg(QFileInfo(path).fileName()));
+    return f.read(DiscSheet::MaxSheetBytes);
+}
+
+bool isPlainFile(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+bool existsAtAll(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// A name as a sheet spells it, made relative to the sheet's folder; empty
+// when it leads out of the folder.
+QByteArray insideFolder(QByteArray name) {
+    // Sheets made on another machine name their own paths: keep the file name.
+    if (name.startsWith('/') || (name.size() > 1 && name[1] == ':'))
+        name = name.mid(name.lastIndexOf('/') + 1);
+    QList<QByteArray> parts;
+    for (const QByteArray& part : name.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..")
+            return QByteArray();
+        parts.append(part);
+    }
+    return parts.join('/');
 }
 
 // The data file a sheet names, looked for in the sheet's folder: a relative
-// name below it, or the bare file name of an absolute one (sheets made on
-// another machine name their own paths). It must be a plain, readable file.
-QString resolveDataFile(const QString& sheetPath, const QString& named) {
+// name below it, or the bare file name of an absolute one. Names are bytes,
+// as on the disk: a sheet in a legacy code page names files that are not
+// UTF-8. It must be a plain, readable file. Returns its path.
+QByteArray resolveDataFile(const QString& sheetPath, const QByteArray& named) {
     const QFileInfo sheet(sheetPath);
-    const QDir folder = sheet.absoluteDir();
-    QString name = named;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.startsWith(QLatin1Char('/')) || (name.size() > 1 && name[1] == QLatin1Char(':')))
-        name = name.section(QLatin1Char('/'), -1);
-    name = QDir::cleanPath(name);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.startsWith(QLatin1String("../")))
-        fail(QStringLiteral("The disc image \"%1\" names the file \"%2\", which is outside its "
-                            "folder.")
-                 .arg(sheet.fileName(), named));
-    QFileInfo data(folder.filePath(name));
-    if (!data.exists()) {
-        // Sheets from systems that ignore case often differ in case only.
-        const QDir dataDir = data.absoluteDir();
-        const QStringList entries = dataDir.entryList(QDir::Files | QDir::Hidden);
-        for (const QString& entry : entries) {
-            if (entry.compare(data.fileName(), Qt::CaseInsensitive) == 0) {
-                data = QFileInfo(dataDir.filePath(entry));
-                break;
-            }
+    const QByteArray folder = QFile::encodeName(sheet.absolutePath()) + '/';
+    const QString shownNamed = DiscSheet::ShownName(named);
+    // The name as it stands (on Linux a backslash is a letter of a name),
+    // then with backslashes as separators; and each in UTF-8 when the sheet
+    // was in Latin-1.
+    QList<QByteArray> names;
+    names.append(named);
+    if (named.contains('\\'))
+        names.append(QByteArray(named).replace('\\', '/'));
+    if (DiscSheet::ShownName(named).toUtf8() != named) {
+        for (qsizetype i = 0, n = names.size(); i < n; ++i)
+            names.append(QString::fromLatin1(names[i]).toUtf8());
+    }
+    QByteArray found;
+    bool outside = true;
+    for (const QByteArray& name : std::as_const(names)) {
+        const QByteArray inside = insideFolder(name);
+        if (inside.isEmpty())
+            continue;
+        outside = false;
+        if (existsAtAll(folder + inside)) {
+            found = folder + inside;
+            break;
         }
     }
-    if (!data.exists())
+    if (outside)
+        fail(QStringLiteral("The disc image \"%1\" names the file \"%2\", which is outside its "
+                            "folder.")
+                 .arg(sheet.fileName(), shownNamed));
+    if (found.isEmpty()) {
+        // Sheets from systems that ignore case often differ in case only.
+        const QByteArray inside =
+            insideFolder(names.size() > 1 && named.contains('\\') ? names[1] : named);
+        const qsizetype slash = inside.lastIndexOf('/');
+        const QByteArray dir = folder + (slash < 0 ? QByteArray() : inside.left(slash + 1));
+        const QByteArray base = inside.mid(slash + 1).toLower();
+        if (DIR* listing = ::opendir(dir.constData())) {
+            while (const dirent* entry = ::readdir(listing)) {
+                if (QByteArray(entry->d_name).toLower() == base) {
+                    found = dir + entry->d_name;
+                    break;
+                }
+            }
+            ::closedir(listing);
+        }
+    }
+    if (found.isEmpty())
         fail(QStringLiteral("The disc image \"%1\" names the file \"%2\", which is missing.")
-                 .arg(sheet.fileName(), named));
-    if (!data.isFile())
+                 .arg(sheet.fileName(), shownNamed));
+    if (!isPlainFile(found))
         fail(QStringLiteral("The disc image \"%1\" names \"%2\", which is not a plain file.")
-                 .arg(sheet.fileName(), named));
-    if (!data.isReadable())
+                 .arg(sheet.fileName(), shownNamed));
+    if (::access(found.constData(), R_OK) != 0)
         fail(QStringLiteral("The data file \"%1\" of the disc image \"%2\" cannot be read.")
-                 .arg(named, sheet.fileName()));
-    return data.absoluteFilePath();
+                 .arg(shownNamed, sheet.fileName()));
+    return found;
+}
+
+qint64 fileSize(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 ? qint64(st.st_size) : -1;
 }
 
 // A copy of a sheet in a private folder, with its data files linked in under
@@ -125,53 +175,46 @@ public:
 
 private:
     StagedImage() : m_dir(QDir::tempPath() + QStringLiteral("/vistrel-cd-XXXXXX")) {}
-    QString link(const QString& target, const QString& name);
-    void writeSheet(const QString& name, const QString& text);
+    QByteArray link(const QByteArray& target, const QString& name);
+    void writeSheet(const QString& name, const QByteArray& text);
 
     QTemporaryDir m_dir;
     QString m_sheetPath;
 };
 
-QString StagedImage::link(const QString& target, const QString& name) {
-    const QString path = m_dir.filePath(name);
-    if (!QFile::link(target, path))
+QByteArray StagedImage::link(const QByteArray& target, const QString& name) {
+    const QByteArray path = QFile::encodeName(m_dir.filePath(name));
+    if (::symlink(target.constData(), path.constData()) != 0)
         fail(QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
     return path;
 }
 
-void StagedImage::writeSheet(const QString& name, const QString& text) {
+void StagedImage::writeSheet(const QString& name, const QByteArray& text) {
     m_sheetPath = m_dir.filePath(name);
     QFile f(m_sheetPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
         fail(QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
 }
 
 std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
-    const QString text = readSheet(cuePath);
     const QString shown = QFileInfo(cuePath).fileName();
-    // FILE "name" TYPE, or FILE name TYPE without quotes.
-    static const QRegularExpression fileLine(
-        QString::fromLatin1(R"re(^\s*FILE\s+(?:"(.*)"|(\S+))\s*(\S*)\s*$)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    QString dataFile;
-    for (QString& line : lines) {
-        const QRegularExpressionMatch m = fileLine.match(line);
-        if (!m.hasMatch())
-            continue;
-        const QString name = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
-        const QString type = m.captured(3).toUpper();
-        if (type != QLatin1String("BINARY"))
+    const DiscSheet::Sheet sheet = DiscSheet::ReadCue(readSheet(cuePath));
+    if (!sheet.error.isEmpty())
+        fail(QStringLiteral("The disc image \"%1\" is not a valid CUE sheet: %2.")
+                 .arg(shown, sheet.error));
+    QByteArray dataFile;
+    for (const DiscSheet::FileRef& ref : sheet.files) {
+        if (ref.type != "BINARY")
             fail(QStringLiteral("The disc image \"%1\" keeps its audio in a %2 file; only BINARY "
                                 "images can be played.")
-                     .arg(shown, type.isEmpty() ? QStringLiteral("untyped") : type));
-        const QString resolved = resolveDataFile(cuePath, name);
+                     .arg(shown, ref.type.isEmpty() ? QStringLiteral("untyped")
+                                                    : DiscSheet::ShownName(ref.type)));
+        const QByteArray resolved = resolveDataFile(cuePath, ref.name);
         if (!dataFile.isEmpty() && dataFile != resolved)
             fail(QStringLiteral("The disc image \"%1\" is split over several files, which is not "
                                 "supported.")
                      .arg(shown));
         dataFile = resolved;
-        line = QStringLiteral("FILE \"disc.bin\" BINARY");
     }
     if (dataFile.isEmpty())
         fail(QStringLiteral("The disc image \"%1\" names no data file.").arg(shown));
@@ -180,37 +223,37 @@ std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
     if (!staged->valid())
         fail(QStringLiteral("The disc image cannot be prepared: no temporary folder."));
     staged->link(dataFile, QStringLiteral("disc.bin"));
-    staged->writeSheet(QStringLiteral("disc.cue"), lines.join(QStringLiteral("\r\n")));
+    staged->writeSheet(
+        QStringLiteral("disc.cue"),
+        DiscSheet::WithFileNames(sheet, QVector<QByteArray>(sheet.files.size(), "disc.bin")));
     return staged;
 }
 
 std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
-    QString text = readSheet(tocPath);
+    const QString shown = QFileInfo(tocPath).fileName();
+    const DiscSheet::Sheet sheet = DiscSheet::ReadToc(readSheet(tocPath));
+    if (!sheet.error.isEmpty())
+        fail(QStringLiteral("The disc image \"%1\" is not a valid TOC sheet: %2.")
+                 .arg(shown, sheet.error));
     std::unique_ptr<StagedImage> staged(new StagedImage);
     if (!staged->valid())
         fail(QStringLiteral("The disc image cannot be prepared: no temporary folder."));
-    // FILE, AUDIOFILE and DATAFILE name the data; everything else is kept.
-    static const QRegularExpression fileRef(
-        QString::fromLatin1(R"re(^(\s*(?:FILE|AUDIOFILE|DATAFILE)\s+)"((?:[^"\\]|\\.)*)")re"),
-        QRegularExpression::MultilineOption);
-    QHash<QString, QString> linked;
-    QString out;
-    qsizetype last = 0;
-    for (auto it = fileRef.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        QString name = m.captured(2);
-        name.replace(QLatin1String("\\\""), QLatin1String("\""))
-            .replace(QLatin1String("\\\\"), QLatin1String("\\"));
-        const QString resolved = resolveDataFile(tocPath, name);
-        QString& path = linked[resolved];
+    QHash<QByteArray, QByteArray> linked;
+    QVector<QByteArray> names;
+    for (const DiscSheet::FileRef& ref : sheet.files) {
+        const QByteArray resolved = resolveDataFile(tocPath, ref.name);
+        // libcdio gives up on a track that runs past its file, and keeps the
+        // file open when it does: check it here.
+        if (fileSize(resolved) < ref.needBytes)
+            fail(QStringLiteral("The disc image \"%1\" reads past the end of its data file "
+                                "\"%2\".")
+                     .arg(shown, DiscSheet::ShownName(ref.name)));
+        QByteArray& path = linked[resolved];
         if (path.isEmpty())
             path = staged->link(resolved, QStringLiteral("data%1.bin").arg(linked.size()));
-        out += text.mid(last, m.capturedStart(0) - last) + m.captured(1) + QLatin1Char('"') + path +
-               QLatin1Char('"');
-        last = m.capturedEnd(0);
+        names.append(path);
     }
-    out += text.mid(last);
-    staged->writeSheet(QStringLiteral("disc.toc"), out);
+    staged->writeSheet(QStringLiteral("disc.toc"), DiscSheet::WithFileNames(sheet, names));
     return staged;
 }
 
@@ -230,6 +273,8 @@ int lastSenseCode(const CdIo_t* cdio) {
 }
 
 constexpr int SenseNoMedium = 0x3A;
+// How long a disc just put in may take to spin up before the open gives up.
+constexpr qint64 SpinUpMs = 8000;
 constexpr int SenseNotReady = 0x04;
 
 } // namespace
@@ -265,7 +310,7 @@ struct CdDisc::Private {
     void startParanoia();
     bool pollTrayOpen();
     void watch();
-    int readAudio(qint64 pos, int16_t* out, int n);
+    int readAudio(qint64 pos, int16_t* out, int n, const std::atomic<bool>* stop);
 };
 
 CdDisc::Private::~Private() {
@@ -296,16 +341,22 @@ void CdDisc::Private::openDrive() {
     if (mmc_get_tray_status(cdio) == 1)
         fail(QStringLiteral("The tray of the CD drive \"%1\" is open.").arg(source));
     // A disc just put in takes a few seconds to spin up; wait for it, but
-    // not for ever.
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        if (mmc_test_unit_ready(cdio, 1000) == DRIVER_OP_SUCCESS)
+    // not for longer than a drive needs. Each question to the drive has its
+    // own time limit, shorter than what is left.
+    const QDeadlineTimer deadline(SpinUpMs);
+    for (;;) {
+        const int timeout = int(std::clamp<qint64>(deadline.remainingTime(), 100, 1000));
+        if (mmc_test_unit_ready(cdio, timeout) == DRIVER_OP_SUCCESS)
             break;
         const int sense = lastSenseCode(cdio);
         if (sense == SenseNoMedium)
             fail(QStringLiteral("There is no disc in the CD drive \"%1\".").arg(source));
         if (sense != SenseNotReady)
             break;
+        if (deadline.hasExpired()) {
+            qCWarning(lcMci) << "The drive" << source << "was not ready after" << SpinUpMs << "ms";
+            fail(QStringLiteral("The disc in the CD drive \"%1\" is not ready.").arg(source));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
 }
@@ -400,8 +451,12 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
     t_cdioMessage.clear();
     d->source = source;
     const QFileInfo info(source);
-    if (!info.exists())
+    if (!info.exists()) {
+        // A link that leads nowhere or in a loop is there, but unusable.
+        if (info.isSymLink())
+            fail(MediaFileProblem(source));
         fail(QStringLiteral("No CD drive or disc image found at \"%1\".").arg(source));
+    }
     const QString suffix = info.suffix().toLower();
     if (isBlockDevice(source)) {
         d->openDrive();
@@ -418,6 +473,17 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
             d->staged = StagedImage::forToc(source);
             driver = DRIVER_CDRDAO;
         } else if (suffix == QLatin1String("nrg")) {
+            // libcdio's NRG reader trusts the chunk list: check it first.
+            QFile image(source);
+            if (!image.open(QIODevice::ReadOnly))
+                fail(QStringLiteral("The disc image \"%1\" cannot be read: %2.")
+                         .arg(info.fileName(), image.errorString()));
+            const QString problem = DiscSheet::CheckNrg(image.size(), [&](qint64 at, qint64 n) {
+                return image.seek(at) ? image.read(n) : QByteArray();
+            });
+            if (!problem.isNull())
+                fail(QStringLiteral("The disc image \"%1\" is not a valid Nero image: %2.")
+                         .arg(info.fileName(), problem));
             driver = DRIVER_NRG;
         } else {
             fail(QStringLiteral("\"%1\" is not a CD drive or a disc image (CUE, TOC or NRG).")
@@ -461,7 +527,7 @@ bool CdDisc::trayOpen() const {
     return d->trayOpen;
 }
 
-int CdDisc::read(qint64 pos, int16_t* out, int frames) {
+int CdDisc::read(qint64 pos, int16_t* out, int frames, const std::atomic<bool>* stop) {
     if (pos < 0 || frames <= 0)
         return -1;
     if (pos >= d->length)
@@ -478,7 +544,7 @@ int CdDisc::read(qint64 pos, int16_t* out, int frames) {
         std::memset(out, 0, size_t(n) * BytesPerFrame);
         return n;
     }
-    const int done = d->readAudio(pos, out, n);
+    const int done = d->readAudio(pos, out, n, stop);
     // A read that fails on a drive is most often a tray opened under it:
     // look now rather than at the watcher's next round.
     if (done < 0 && !d->image)
@@ -486,7 +552,7 @@ int CdDisc::read(qint64 pos, int16_t* out, int frames) {
     return done;
 }
 
-int CdDisc::Private::readAudio(qint64 pos, int16_t* out, int n) {
+int CdDisc::Private::readAudio(qint64 pos, int16_t* out, int n, const std::atomic<bool>* stop) {
     std::lock_guard lock(ioMutex);
     const lsn_t lsn = lsn_t(origin + pos);
     if (!paranoia) {
@@ -499,7 +565,9 @@ int CdDisc::Private::readAudio(qint64 pos, int16_t* out, int n) {
     if (pos != paranoiaNext)
         cdio_paranoia_seek(paranoia, int32_t(lsn), SEEK_SET);
     int done = 0;
-    for (; done < n; ++done) {
+    // A verified read of a scratched sector can take seconds: a stop is
+    // looked at before each one.
+    for (; done < n && !(stop && stop->load()); ++done) {
         const int16_t* sector = cdio_paranoia_read_limited(paranoia, nullptr, 5);
         if (!sector)
             break;

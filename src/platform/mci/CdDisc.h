@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
 
 // An audio CD in a drive, or a disc image (BIN/CUE, cdrdao TOC, Nero NRG)
@@ -50,8 +51,9 @@ public:
     // Reads up to `frames` CD frames from `pos` into `out` (SamplesPerFrame * 2
     // native-endian samples a frame), stopping at the end of the track that
     // holds pos. Returns the frames read, 0 at the end of the disc, or -1 when
-    // the disc cannot be read.
-    int read(qint64 pos, int16_t* out, int frames);
+    // the disc cannot be read. When *stop turns true the read ends after the
+    // sector under way, with what it has (-1 for nothing).
+    int read(qint64 pos, int16_t* out, int frames, const std::atomic<bool>* stop = nullptr);
 
     // For a drive: its tray is open, or it was opened and no readable disc has
     // come back since. Always false for an image.

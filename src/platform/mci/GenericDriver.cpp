@@ -1,6 +1,7 @@
 #include "platform/mci/GenericDriver.h"
 
 #include "platform/VistrelError.h"
+#include "platform/mci/MciLog.h"
 #include "platform/mpv/MpvHandle.h"
 #include "platform/mpv/MpvProperties.h"
 
@@ -14,8 +15,10 @@
 
 namespace {
 
-// How long a file may take to load before the open gives up.
-constexpr int LoadTimeoutMs = 15000;
+// How long a file may take to load before the open gives up: a local file
+// loads in well under a second; a file on a slow network share may take a
+// few. The open is synchronous, so this is as long as the window can wait.
+constexpr int LoadTimeoutMs = 8000;
 
 enum Observed : uint64_t { ObserveTimePos = 1, ObserveEof };
 constexpr uint64_t SeekReply = 1;
@@ -102,13 +105,17 @@ void GenericDriver::open(const QString& fileName) {
     const QDeadlineTimer deadline(LoadTimeoutMs);
     for (;;) {
         const qint64 left = deadline.remainingTime();
-        if (left == 0)
+        if (left == 0) {
+            qCWarning(lcMci) << "libmpv did not load" << fileName << "in" << LoadTimeoutMs << "ms";
             fail(QStringLiteral("The file \"%1\" took too long to load.").arg(shown));
+        }
         const mpv_event* event = mpv_wait_event(mpv->get(), double(left) / 1000.0);
         if (event->event_id == MPV_EVENT_FILE_LOADED)
             break;
         if (event->event_id == MPV_EVENT_END_FILE) {
             const auto* end = static_cast<const mpv_event_end_file*>(event->data);
+            qCWarning(lcMci) << "libmpv could not load" << fileName << "- reason" << end->reason
+                             << "error" << mpv_error_string(end->error);
             if (end->reason == MPV_END_FILE_REASON_REDIRECT)
                 fail(QStringLiteral("The file \"%1\" is a playlist, not a media file.").arg(shown));
             fail(QStringLiteral("The file \"%1\" cannot be played: %2.")

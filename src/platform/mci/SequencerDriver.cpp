@@ -6,11 +6,16 @@
 
 #include <fluidsynth.h>
 
+#include "platform/mci/MciLog.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QtDebug>
+#include <QSet>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -18,28 +23,75 @@ const char* const DefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 // FluidSynth's own gain of 0.2 leaves General MIDI songs very quiet.
 constexpr double Gain = 0.6;
 
-// FluidSynth reports to stderr by default; its problems are details for the
-// developer (the user gets our own errors), and its chatter is dropped.
-void routeFluidLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
-            fluid_set_log_function(
-                level, [](int, const char* message, void*) { qDebug("FluidSynth: %s", message); },
-                nullptr);
-        for (int level : {FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-    });
-}
+// Events sent to the synthesizer between two of its renderings, and in one
+// render call. A song denser than this cannot sound anyway (the synthesizer
+// has 256 voices); beyond it note-ons and controllers are dropped, so the
+// render thread always keeps pace and the synthesizer's queue never
+// overflows. Note-offs of sounding notes are never dropped, only deferred.
+constexpr int MaxEventsPerWrite = 128;
+constexpr int MaxEventsPerRender = 1024;
+
+// FluidSynth's messages are details for the developer (the user gets our own
+// errors): they go to the log, at most a few a second, so a file that makes
+// it complain on every event cannot flood it.
+class FluidLog {
+public:
+    static void install() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
+                fluid_set_log_function(level, &FluidLog::message, nullptr);
+            for (int level : {FLUID_INFO, FLUID_DBG})
+                fluid_set_log_function(level, nullptr, nullptr);
+        });
+    }
+
+private:
+    static constexpr int PerSecond = 5;
+    static void message(int level, const char* text, void*) {
+        static std::mutex mutex;
+        static QElapsedTimer window;
+        static int shown = 0;
+        static qint64 dropped = 0;
+        std::lock_guard lock(mutex);
+        if (!window.isValid() || window.hasExpired(1000)) {
+            if (dropped > 0)
+                qCWarning(lcMci) << "FluidSynth:" << dropped << "more messages dropped";
+            window.start();
+            shown = 0;
+            dropped = 0;
+        }
+        if (shown >= PerSecond) {
+            ++dropped;
+            return;
+        }
+        ++shown;
+        if (level == FLUID_WARN)
+            qCDebug(lcMci, "FluidSynth: %s", text);
+        else
+            qCWarning(lcMci, "FluidSynth: %s", text);
+    }
+};
 
 bool isNote(const Smf::Event& e) {
     const int kind = e.status & 0xf0;
     return kind == 0x80 || kind == 0x90 || kind == 0xa0;
 }
+bool isNoteOff(const Smf::Event& e) {
+    const int kind = e.status & 0xf0;
+    return kind == 0x80 || (kind == 0x90 && e.data2 == 0);
+}
 
 qint64 frameOfMicroseconds(qint64 us) {
     return us * PcmOutput::SampleRate / 1000000;
 }
+
+struct SettingsDeleter {
+    void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+};
+struct SynthDeleter {
+    void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+};
 } // namespace
 
 // The synthesizer with its SoundFont and the song. render() runs on the
@@ -47,41 +99,42 @@ qint64 frameOfMicroseconds(qint64 us) {
 class SequencerDriver::Engine {
 public:
     Engine(Smf smf, const QString& soundFont) : m_smf(std::move(smf)) {
-        routeFluidLog();
-        m_settings = new_fluid_settings();
+        FluidLog::install();
+        m_settings.reset(new_fluid_settings());
         if (!m_settings)
             throw EMCIDeviceError(QStringLiteral("The MIDI synthesizer could not be started."));
-        fluid_settings_setnum(m_settings, "synth.sample-rate", PcmOutput::SampleRate);
-        fluid_settings_setnum(m_settings, "synth.gain", Gain);
-        // Samples are read when an instrument is first chosen, not all at
-        // open: a large SoundFont opens in a fraction of the time.
-        fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
-        m_synth = new_fluid_synth(m_settings);
+        fluid_settings_setnum(m_settings.get(), "synth.sample-rate", PcmOutput::SampleRate);
+        fluid_settings_setnum(m_settings.get(), "synth.gain", Gain);
+        // Samples are read for the presets the song uses, not for the whole
+        // SoundFont: a large SoundFont opens in a fraction of the time. They
+        // are all read here (pinned below), never while rendering.
+        fluid_settings_setint(m_settings.get(), "synth.dynamic-sample-loading", 1);
+        m_synth.reset(new_fluid_synth(m_settings.get()));
         if (!m_synth)
             throw EMCIDeviceError(QStringLiteral("The MIDI synthesizer could not be started."));
-        if (fluid_synth_sfload(m_synth, QFile::encodeName(soundFont).constData(), 1) ==
-            FLUID_FAILED)
+        const int font =
+            fluid_synth_sfload(m_synth.get(), QFile::encodeName(soundFont).constData(), 1);
+        if (font == FLUID_FAILED) {
+            qCWarning(lcMci) << "FluidSynth could not load the SoundFont" << soundFont;
             throw EMCIDeviceError(
                 QStringLiteral("The MIDI sound font \"%1\" could not be loaded.").arg(soundFont));
+        }
+        pinPresets(font);
         m_eventFrames.reserve(m_smf.events().size());
         for (const Smf::Event& e : m_smf.events())
             m_eventFrames.append(frameOfMicroseconds(m_smf.tickToMicroseconds(e.tick)));
         m_endFrame = frameOfMicroseconds(m_smf.tickToMicroseconds(m_smf.lastTick()));
     }
 
-    ~Engine() {
-        if (m_synth)
-            delete_fluid_synth(m_synth);
-        if (m_settings)
-            delete_fluid_settings(m_settings);
-    }
-
     const Smf& smf() const { return m_smf; }
+    // Events dropped because they came too densely to be rendered.
+    qint64 dropped() const { return m_dropped.load(); }
 
     // Sets the synthesizer up as the song has it at startMs: controllers,
     // programs and the like replayed, no notes sounding.
     void prepare(qint64 startMs) {
-        fluid_synth_system_reset(m_synth);
+        fluid_synth_system_reset(m_synth.get());
+        m_sounding.fill(false);
         const qint64 startTick = m_smf.msToTick(startMs);
         const auto& events = m_smf.events();
         int i = 0;
@@ -102,62 +155,120 @@ public:
         const qint64 total = std::min<qint64>(qint64(frames), m_endFrame - m_frame);
         const auto& events = m_smf.events();
         qint64 done = 0;
+        int sentThisRender = 0;
+        qint64 dropped = 0;
         while (done < total) {
+            int sent = 0;
+            bool deferred = false;
             while (m_next < events.size() && m_eventFrames[m_next] <= m_frame) {
-                if (m_next >= m_stateSentBefore || isNote(events[m_next]))
-                    send(events[m_next]);
+                const Smf::Event& e = events[m_next];
+                if (m_next < m_stateSentBefore && !isNote(e)) {
+                    ++m_next;
+                    continue;
+                }
+                const bool sounding = isNoteOff(e) && m_sounding[soundingIndex(e)];
+                if (sent < MaxEventsPerWrite && (sounding || sentThisRender < MaxEventsPerRender)) {
+                    send(e);
+                    ++sent;
+                    ++sentThisRender;
+                } else if (sounding) {
+                    // Let the synthesizer take in what it has first.
+                    deferred = true;
+                    break;
+                } else {
+                    ++dropped;
+                }
                 ++m_next;
             }
             qint64 chunk = total - done;
-            if (m_next < events.size())
+            if (deferred)
+                chunk = 1;
+            else if (m_next < events.size())
                 chunk = std::min(chunk, m_eventFrames[m_next] - m_frame);
-            fluid_synth_write_s16(m_synth, int(chunk), out + 2 * done, 0, 2, out + 2 * done, 1, 2);
+            fluid_synth_write_s16(m_synth.get(), int(chunk), out + 2 * done, 0, 2, out + 2 * done,
+                                  1, 2);
             m_frame += chunk;
             done += chunk;
         }
+        if (dropped > 0)
+            m_dropped += dropped;
         return size_t(total);
     }
 
 private:
+    static int soundingIndex(const Smf::Event& e) { return (e.status & 0x0f) * 128 + e.data1; }
+
+    // Loads the samples of every preset the song can select and keeps them
+    // loaded, so rendering never waits for the disk.
+    void pinPresets(int font) {
+        std::array<int, 16> bank{};
+        bank[9] = 128; // the drum channel
+        QSet<int> presets;
+        const auto use = [&](int b, int program) { presets.insert(b << 8 | program); };
+        for (int channel = 0; channel < 16; ++channel)
+            use(bank[channel], 0);
+        for (const Smf::Event& e : m_smf.events()) {
+            const int channel = e.status & 0x0f;
+            if ((e.status & 0xf0) == 0xb0 && e.data1 == 0)
+                bank[channel] = channel == 9 ? 128 : e.data2;
+            else if ((e.status & 0xf0) == 0xc0) {
+                use(bank[channel], e.data1);
+                // What the synthesizer falls back to for a missing preset.
+                use(channel == 9 ? 128 : 0, e.data1);
+                use(channel == 9 ? 128 : 0, 0);
+            }
+        }
+        for (int key : std::as_const(presets))
+            fluid_synth_pin_preset(m_synth.get(), font, key >> 8, key & 0xff);
+    }
+
     void send(const Smf::Event& e) {
+        fluid_synth_t* synth = m_synth.get();
         const int channel = e.status & 0x0f;
         switch (e.status & 0xf0) {
         case 0x80:
-            fluid_synth_noteoff(m_synth, channel, e.data1);
+            fluid_synth_noteoff(synth, channel, e.data1);
+            m_sounding[soundingIndex(e)] = false;
             break;
         case 0x90:
-            if (e.data2 == 0)
-                fluid_synth_noteoff(m_synth, channel, e.data1);
-            else
-                fluid_synth_noteon(m_synth, channel, e.data1, e.data2);
+            if (e.data2 == 0) {
+                fluid_synth_noteoff(synth, channel, e.data1);
+                m_sounding[soundingIndex(e)] = false;
+            } else {
+                fluid_synth_noteon(synth, channel, e.data1, e.data2);
+                m_sounding[soundingIndex(e)] = true;
+            }
             break;
         case 0xa0:
-            fluid_synth_key_pressure(m_synth, channel, e.data1, e.data2);
+            fluid_synth_key_pressure(synth, channel, e.data1, e.data2);
             break;
         case 0xb0:
-            fluid_synth_cc(m_synth, channel, e.data1, e.data2);
+            fluid_synth_cc(synth, channel, e.data1, e.data2);
             break;
         case 0xc0:
-            fluid_synth_program_change(m_synth, channel, e.data1);
+            fluid_synth_program_change(synth, channel, e.data1);
             break;
         case 0xd0:
-            fluid_synth_channel_pressure(m_synth, channel, e.data1);
+            fluid_synth_channel_pressure(synth, channel, e.data1);
             break;
         case 0xe0:
-            fluid_synth_pitch_bend(m_synth, channel, e.data1 | e.data2 << 7);
+            fluid_synth_pitch_bend(synth, channel, e.data1 | e.data2 << 7);
             break;
         case 0xf0:
             if (e.sysexLength > 0)
-                fluid_synth_sysex(m_synth, m_smf.sysexData().constData() + e.sysexOffset,
+                fluid_synth_sysex(synth, m_smf.sysexData().constData() + e.sysexOffset,
                                   e.sysexLength, nullptr, nullptr, nullptr, 0);
             break;
         }
     }
 
     Smf m_smf;
-    fluid_settings_t* m_settings = nullptr;
-    fluid_synth_t* m_synth = nullptr;
+    // Declared in this order so the synthesizer goes before its settings.
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> m_settings;
+    std::unique_ptr<fluid_synth_t, SynthDeleter> m_synth;
     QVector<qint64> m_eventFrames;
+    std::array<bool, 16 * 128> m_sounding{};
+    std::atomic<qint64> m_dropped{0};
     qint64 m_endFrame = 0;
     qint64 m_frame = 0;
     int m_next = 0;
@@ -196,8 +307,19 @@ void SequencerDriver::open(const QString& fileName) {
 void SequencerDriver::close() {
     m_output->stop();
     m_playing = false;
+    ++m_run;
+    reportDropped();
     m_engine.reset();
+    m_droppedReported = 0;
     m_position = 0;
+}
+
+void SequencerDriver::reportDropped() {
+    if (!m_engine || m_engine->dropped() == m_droppedReported)
+        return;
+    qCWarning(lcMci) << "The song is too dense to render:"
+                     << m_engine->dropped() - m_droppedReported << "events were dropped";
+    m_droppedReported = m_engine->dropped();
 }
 
 qint64 SequencerDriver::length() const {
@@ -214,17 +336,21 @@ qint64 SequencerDriver::position() const {
 
 void SequencerDriver::seek(qint64 pos) {
     pause();
+    ++m_run;
     m_position = std::clamp<qint64>(pos, 0, length());
 }
 
 void SequencerDriver::play() {
     if (m_playing || !m_engine)
         return;
+    ++m_run;
     if (m_position >= length()) {
+        // Reported from the event loop, unless a seek, a play or a close
+        // came first.
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                if (!m_playing)
+            [this, run = m_run] {
+                if (run == m_run && !m_playing)
                     emit endOfMedia();
             },
             Qt::QueuedConnection);
@@ -242,6 +368,8 @@ void SequencerDriver::pause() {
     m_position = position();
     m_output->stop();
     m_playing = false;
+    ++m_run;
+    reportDropped();
 }
 
 bool SequencerDriver::isPlaying() const {
@@ -258,5 +386,6 @@ void SequencerDriver::drained() {
     m_output->stop();
     m_playing = false;
     m_position = length();
+    reportDropped();
     emit endOfMedia();
 }

@@ -13,7 +13,9 @@ class PcmOutput;
 // last tick has been played.
 //
 // The events are sent to the synthesizer by the output's thread as it renders,
-// so their timing is exact to the sample.
+// so their timing is exact to the sample. A song denser than the synthesizer
+// can render has its excess note-ons and controllers dropped (and logged).
+// Files over Smf::MaxFileBytes (16 MB) or longer than a day are refused.
 class SequencerDriver : public MciDriver {
     Q_OBJECT
 public:
@@ -42,9 +44,12 @@ public:
 private:
     class Engine;
     void drained();
+    void reportDropped();
 
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<PcmOutput> m_output;
     qint64 m_position = 0; // ms: where play started, or where the device stands
     bool m_playing = false;
+    quint64 m_run = 0; // counts plays, pauses, seeks and closes
+    qint64 m_droppedReported = 0;
 };

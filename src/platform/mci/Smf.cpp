@@ -72,10 +72,49 @@ Smf Smf::fromFile(const QString& fileName) {
     if (!file.open(QIODevice::ReadOnly))
         throw EMCIDeviceError(QStringLiteral("The MIDI file \"%1\" cannot be read: %2.")
                                   .arg(QFileInfo(fileName).fileName(), file.errorString()));
-    return parse(file.readAll());
+    if (file.size() > MaxFileBytes)
+        throw EMCIDeviceError(
+            QStringLiteral("The MIDI file \"%1\" is too large to play: it is over %2 MB.")
+                .arg(QFileInfo(fileName).fileName())
+                .arg(MaxFileBytes >> 20));
+    // Read at most one byte more than allowed, whatever the size said.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
+        throw EMCIDeviceError(
+            QStringLiteral("The MIDI file \"%1\" is too large to play: it is over %2 MB.")
+                .arg(QFileInfo(fileName).fileName())
+                .arg(MaxFileBytes >> 20));
+    return parse(bytes);
 }
 
-Smf Smf::parse(const QByteArray& bytes) {
+// A RIFF MIDI file (RMID) carries a Standard MIDI File in its "data" chunk.
+// Returns the bytes of that chunk, or the bytes themselves when they are not
+// RIFF.
+static QByteArray unwrapRmid(const QByteArray& bytes) {
+    if (!bytes.startsWith("RIFF"))
+        return bytes;
+    if (bytes.size() < 12 || bytes.mid(8, 4) != "RMID")
+        bad(QStringLiteral("it is a RIFF file without MIDI data"));
+    const auto le32 = [&](qint64 at) {
+        const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+        return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+    };
+    qint64 pos = 12;
+    while (pos + 8 <= bytes.size()) {
+        const qint64 length = le32(pos + 4);
+        if (bytes.mid(pos, 4) == "data") {
+            if (length > bytes.size() - pos - 8)
+                bad(QStringLiteral("its RIFF data chunk is cut short"));
+            return bytes.mid(pos + 8, length);
+        }
+        // Chunks are padded to an even length.
+        pos += 8 + length + (length & 1);
+    }
+    bad(QStringLiteral("it is a RIFF file without MIDI data"));
+}
+
+Smf Smf::parse(const QByteArray& riffOrSmf) {
+    const QByteArray bytes = unwrapRmid(riffOrSmf);
     const char* data = bytes.constData();
     const qint64 size = bytes.size();
     if (size == 0)
@@ -131,8 +170,10 @@ Smf Smf::parse(const QByteArray& bytes) {
             smf.readTrack(data + pos + 8, length, ++track, &tempos);
         pos += 8 + length;
     }
-    std::stable_sort(smf.m_events.begin(), smf.m_events.end(),
-                     [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    // A format 0 file is in order already; the tracks of format 1 are merged.
+    const auto byTick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(smf.m_events.begin(), smf.m_events.end(), byTick))
+        std::stable_sort(smf.m_events.begin(), smf.m_events.end(), byTick);
     smf.buildTempoMap(std::move(tempos));
     return smf;
 }
@@ -144,6 +185,8 @@ void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* te
     QVector<Event>& events = m_events;
     while (!in.atEnd()) {
         tick += in.vlq();
+        // Each delta is under 2^28 and the file under MaxFileBytes, so the
+        // sum cannot overflow; the length check bounds it further.
         m_lastTick = std::max(m_lastTick, tick);
         quint8 status = in.peek();
         if (status & 0x80)
@@ -201,6 +244,27 @@ void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* te
 void Smf::buildTempoMap(QVector<Tempo> changes) {
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Tempo& a, const Tempo& b) { return a.tick < b.tick; });
+    // The song's length is checked in wide arithmetic before any time is
+    // worked out: within MaxLengthMs every sum below fits in 64 bits.
+    const auto tooLong = [] {
+        bad(QStringLiteral("it would play for more than %1 hours").arg(MaxLengthMs / 3600000));
+    };
+    if (m_smpteRate > 0) {
+        if (double(m_lastTick) * 1000.0 / m_smpteRate > double(MaxLengthMs))
+            tooLong();
+    } else {
+        __int128 num = 0;
+        qint64 tick = 0;
+        qint64 tempo = Tempo{}.tempo;
+        for (const Tempo& change : changes) {
+            num += __int128(change.tick - tick) * tempo;
+            tick = change.tick;
+            tempo = change.tempo;
+        }
+        num += __int128(m_lastTick - tick) * tempo;
+        if (num / m_division > __int128(MaxLengthMs) * 1000)
+            tooLong();
+    }
     m_tempoMap = {Tempo{}};
     for (const Tempo& change : changes) {
         Tempo& last = m_tempoMap.last();
@@ -214,7 +278,7 @@ void Smf::buildTempoMap(QVector<Tempo> changes) {
 }
 
 qint64 Smf::tickToMicroseconds(qint64 tick) const {
-    tick = std::max<qint64>(0, tick);
+    tick = std::clamp<qint64>(tick, 0, m_lastTick);
     if (m_smpteRate > 0)
         return qint64(double(tick) * 1e6 / m_smpteRate);
     auto it = std::upper_bound(m_tempoMap.begin(), m_tempoMap.end(), tick,
@@ -224,7 +288,7 @@ qint64 Smf::tickToMicroseconds(qint64 tick) const {
 }
 
 qint64 Smf::msToTick(qint64 ms) const {
-    ms = std::max<qint64>(0, ms);
+    ms = std::clamp<qint64>(ms, 0, MaxLengthMs);
     if (m_smpteRate > 0)
         return qint64(double(ms) * m_smpteRate / 1000.0);
     const qint64 target = ms * 1000 * m_division;

@@ -5,11 +5,20 @@
 #include <QVector>
 #include <QtGlobal>
 
-// A Standard MIDI File (format 0 or 1), read and checked in full: its events
+// A Standard MIDI File (format 0 or 1), bare or in a RIFF MIDI (RMID) file,
+// read and checked in full: its events
 // merged into one list in time order, and its tempo map, from which times in
 // milliseconds are worked out (the synthesizer only knows ticks).
 class Smf {
 public:
+    // Larger files are refused with a message: real songs are well below it,
+    // and a file this size of dense events already takes a second or two to
+    // read.
+    static constexpr qint64 MaxFileBytes = qint64(16) << 20;
+    // Longer songs are refused: their times would not fit the arithmetic
+    // below, and no real song comes near.
+    static constexpr qint64 MaxLengthMs = qint64(24) * 3600 * 1000;
+
     struct Event {
         qint64 tick = 0;
         quint8 status = 0; // 0x80..0xEF channel messages, 0xF0 system exclusive
@@ -21,7 +30,8 @@ public:
 
     // Reads the file; throws EMCIDeviceError naming what is wrong with it.
     static Smf fromFile(const QString& fileName);
-    // Reads the bytes of a file; throws EMCIDeviceError with a reason.
+    // Reads the bytes of a file (bare or RMID); throws EMCIDeviceError with a
+    // reason.
     static Smf parse(const QByteArray& bytes);
 
     int format() const { return m_format; }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+#include <QtGlobal>
+#include <functional>
+
+// Our own reading of disc image sheets, done before libcdio sees an image:
+// libcdio's parsers trust the structure of what they read, so a sheet or an
+// NRG image is checked here first and only a clean copy is handed over.
+// Pure functions on bytes (no files), so they can be fuzzed.
+namespace DiscSheet {
+
+// A data file named by a sheet.
+struct FileRef {
+    QByteArray name;      // as the sheet spells it: raw bytes, quotes removed
+    QByteArray type;      // CUE: BINARY, WAVE...; TOC: FILE, AUDIOFILE or DATAFILE
+    qint64 needBytes = 0; // how much of the file the sheet reads, at least
+};
+
+struct Sheet {
+    QVector<FileRef> files;
+    // The sheet as libcdio gets it, with the placeholder "@@FILE<n>@@" for
+    // the n-th file's name. CUE comments and CD-TEXT are left out.
+    QByteArray text;
+    QString error; // why the sheet cannot be used; empty when it can
+};
+
+// The largest sheet (CUE or TOC) read: real ones are a few kilobytes.
+constexpr qint64 MaxSheetBytes = 1 << 20;
+
+Sheet ReadCue(const QByteArray& bytes);
+Sheet ReadToc(const QByteArray& bytes);
+
+// The sheet's text with the placeholders replaced by these names.
+QByteArray WithFileNames(const Sheet& sheet, const QVector<QByteArray>& names);
+
+// Checks the structure of a Nero image (NRG) of `size` bytes, reading it
+// through `read` (offset, length; fewer bytes back means the file ended).
+// Returns why it cannot be handed to libcdio, or a null string.
+QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& read);
+
+// A name from a sheet for messages: UTF-8 when it is, else Latin-1.
+QString ShownName(const QByteArray& name);
+
+} // namespace DiscSheet

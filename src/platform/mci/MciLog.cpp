@@ -1,0 +1,3 @@
+#include "platform/mci/MciLog.h"
+
+Q_LOGGING_CATEGORY(lcMci, "vistrel.mci")

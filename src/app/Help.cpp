@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpWindow.h"
 #include "app/TMainForm.h"
+#include "platform/desktop/DesktopLog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -12,8 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcHelpDesktop, "vistrel.desktop")
 
 namespace {
 
@@ -60,23 +59,23 @@ void ShellLaunch(const QString& file, const QStringList& parameters, const QStri
     Q_UNUSED(showCommand);
     if (IsAddress(file)) {
         if (!QDesktopServices::openUrl(QUrl(file, QUrl::StrictMode)))
-            qCWarning(lcHelpDesktop) << "The desktop could not open" << file;
+            qCWarning(lcDesktop) << "The desktop could not open" << file;
         return;
     }
     const QString program = file.contains(QLatin1Char('/')) ? file : FindOnPath(file);
     const QFileInfo info(program);
     if (program.isEmpty() || !info.isFile()) {
-        qCWarning(lcHelpDesktop) << "No program" << file << "on the PATH";
+        qCWarning(lcDesktop) << "No program" << file << "on the PATH";
         return;
     }
     if (!info.isExecutable()) {
         // A document: its desktop handler opens it.
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
-            qCWarning(lcHelpDesktop) << "The desktop could not open" << program;
+            qCWarning(lcDesktop) << "The desktop could not open" << program;
         return;
     }
     if (!QProcess::startDetached(program, parameters, directory))
-        qCWarning(lcHelpDesktop) << "Could not start" << program << parameters;
+        qCWarning(lcDesktop) << "Could not start" << program << parameters;
 }
 
 QString HelpBookFolder() {
@@ -103,7 +102,7 @@ void TMainForm::Help2Click() {
     // The book opens in the user's browser through the desktop's opener.
     const QString contents = HelpContentsPath();
     if (contents.isEmpty())
-        qCWarning(lcHelpDesktop) << "The help book is not installed";
+        qCWarning(lcDesktop) << "The help book is not installed";
     if (!contents.isEmpty() && !FindOnPath(QString::fromLatin1(HelpOpener)).isEmpty()) {
         ShellLaunch(QString::fromLatin1(HelpOpener), {contents}, QString(), SW_SHOWNORMAL);
         return;

@@ -3,7 +3,7 @@
 #include "app/MprisPlayerAdaptor.h"
 #include "app/MprisRootAdaptor.h"
 #include "app/TMainForm.h"
-#include "platform/desktop/DesktopBusLog.h"
+#include "platform/desktop/DesktopLog.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 
 #include <QCoreApplication>
@@ -37,7 +37,7 @@ const QString MprisService::ObjectPath = QStringLiteral("/org/mpris/MediaPlayer2
 
 std::unique_ptr<MprisService> MprisService::Start(TMainForm& form, QDBusConnection bus) {
     if (!bus.isConnected()) {
-        qCInfo(lcDesktopBus).noquote()
+        qCInfo(lcDesktop).noquote()
             << "No session bus (" + bus.lastError().message() +
                    "): no desktop media controls, and the screen may blank during a movie";
         return nullptr;
@@ -74,7 +74,7 @@ MprisService::~MprisService() {
 
 bool MprisService::registerOn() {
     if (!m_bus.registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors)) {
-        qCWarning(lcDesktopBus).noquote()
+        qCWarning(lcDesktop).noquote()
             << "The media controls could not be offered on the bus: " + ObjectPath +
                    " is taken on this connection";
         return false;
@@ -84,9 +84,8 @@ bool MprisService::registerOn() {
         name = ServiceName + QStringLiteral(".instance") +
                QString::number(QCoreApplication::applicationPid());
         if (!m_bus.registerService(name)) {
-            qCWarning(lcDesktopBus).noquote()
-                << "The media controls could not take a name on the bus:"
-                << m_bus.lastError().message();
+            qCWarning(lcDesktop).noquote() << "The media controls could not take a name on the bus:"
+                                           << m_bus.lastError().message();
             m_bus.unregisterObject(ObjectPath);
             return false;
         }

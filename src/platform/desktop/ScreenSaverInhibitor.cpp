@@ -1,14 +1,12 @@
 #include "platform/desktop/ScreenSaverInhibitor.h"
 
-#include "platform/desktop/DesktopBusLog.h"
+#include "platform/desktop/DesktopLog.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
-
-Q_LOGGING_CATEGORY(lcDesktopBus, "vistrel.desktop")
 
 namespace {
 
@@ -96,7 +94,7 @@ void ScreenSaverInhibitor::takeAnswer(const QDBusMessage& reply) {
             m_screenSaverError = reply.errorMessage();
             m_backend = Backend::Portal;
         } else {
-            qCWarning(lcDesktopBus).noquote()
+            qCWarning(lcDesktop).noquote()
                 << "The screen may blank during a movie: the desktop offers no inhibit (" +
                        m_screenSaverError + "; " + reply.errorMessage() + ")";
             m_backend = Backend::None;

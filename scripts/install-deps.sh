@@ -7,7 +7,7 @@ set -euo pipefail
 kind=${1:-test}
 
 build_pkgs=(
-  build-essential cmake pkg-config clang-format ccache
+  build-essential cmake ninja-build lld pkg-config clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
   libmpv-dev libfluidsynth-dev libcdio-dev libcdio-paranoia-dev libpulse-dev
   libglib2.0-dev libx11-dev

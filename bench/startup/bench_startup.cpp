@@ -1,12 +1,15 @@
 // Start-up benchmark. For each program: start it, wait until its main window
 // is mapped and its picture has settled (unchanged for a quiet spell, which is
 // when the program has finished its start-up drawing and waits for events),
-// then end it. The time is from just before the process starts to the last
-// change of the window's picture. Runs are alternated between the programs and
-// the medians compared.
+// then end it. Two times are taken from just before the process starts: to
+// the window's map, and to the last change of the window's picture. Runs are
+// alternated between the programs and the medians of the first program
+// compared with each of the others.
 //
-// Usage: bench_startup RUNS -- PROGRAM [ARGS...] -- PROGRAM [ARGS...]
-// Needs an X display without other clients mapping windows.
+// Usage: bench_startup RUNS -- PROGRAM [ARGS...] -- [goal=RATIO] PROGRAM [ARGS...] ...
+// A goal=RATIO before a yardstick program is the most the first program's
+// times may be as a share of that program's. Needs an X display without
+// other clients mapping windows.
 
 #include <xcb/xcb.h>
 
@@ -36,7 +39,14 @@ constexpr auto PollEvery = std::chrono::milliseconds(2);
 
 struct Program {
     std::vector<std::string> argv;
-    std::vector<double> times; // ms
+    double goal = 0;                  // at most this ratio for the first program, 0: none
+    std::vector<double> mapTimes;     // ms
+    std::vector<double> settledTimes; // ms
+};
+
+struct Times {
+    double map = 0;
+    double settled = 0;
 };
 
 class Display {
@@ -103,7 +113,7 @@ private:
     xcb_window_t m_root = 0;
 };
 
-std::optional<double> runOnce(Display& x, const Program& program) {
+std::optional<Times> runOnce(Display& x, const Program& program) {
     x.drain();
     std::vector<char*> argv;
     for (const std::string& a : program.argv)
@@ -125,8 +135,9 @@ std::optional<double> runOnce(Display& x, const Program& program) {
         return std::nullopt;
     }
     const Clock::time_point deadline = start + GiveUp;
-    std::optional<double> result;
+    std::optional<Times> result;
     if (const std::optional<xcb_window_t> window = x.waitForMap(deadline)) {
+        const double mapped = Ms(Clock::now() - start).count();
         std::string last = x.picture(*window);
         Clock::time_point changed = Clock::now();
         while (Clock::now() < deadline) {
@@ -137,7 +148,7 @@ std::optional<double> runOnce(Display& x, const Program& program) {
                 last = std::move(now);
                 changed = at;
             } else if (at - changed >= Quiet) {
-                result = Ms(changed - start).count();
+                result = Times{mapped, Ms(changed - start).count()};
                 break;
             }
         }
@@ -164,11 +175,32 @@ std::string name(const Program& p) {
     const size_t slash = n.rfind('/');
     return slash == std::string::npos ? n : n.substr(slash + 1);
 }
+void report(const char* what, const std::vector<Program>& programs,
+            std::vector<double> Program::*times) {
+    std::printf("%s:\n", what);
+    for (const Program& p : programs) {
+        const std::vector<double>& t = p.*times;
+        std::printf("  %-12s median %8.1f ms  (min %.1f, max %.1f, %zu runs)\n", name(p).c_str(),
+                    median(t), *std::min_element(t.begin(), t.end()),
+                    *std::max_element(t.begin(), t.end()), t.size());
+    }
+    const double first = median(programs[0].*times);
+    for (size_t i = 1; i < programs.size(); ++i) {
+        const Program& p = programs[i];
+        const double ratio = first / median(p.*times);
+        std::printf("  ratio %s/%s: %.2f", name(programs[0]).c_str(), name(p).c_str(), ratio);
+        if (p.goal > 0)
+            std::printf(" (goal: at most %.2f, %s)", p.goal, ratio <= p.goal ? "met" : "missed");
+        std::printf("\n");
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s RUNS -- PROGRAM [ARGS...] -- PROGRAM [ARGS...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s RUNS -- PROGRAM [ARGS...] -- [goal=RATIO] PROGRAM [ARGS...] ...\n",
+                     argv[0]);
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
@@ -176,11 +208,15 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             programs.emplace_back();
+        else if (!programs.empty() && programs.back().argv.empty() &&
+                 std::strncmp(argv[i], "goal=", 5) == 0)
+            programs.back().goal = std::atof(argv[i] + 5);
         else if (!programs.empty())
             programs.back().argv.emplace_back(argv[i]);
     }
-    if (programs.size() != 2 || programs[0].argv.empty() || programs[1].argv.empty()) {
-        std::fprintf(stderr, "give two programs, each after --\n");
+    if (programs.size() < 2 || std::any_of(programs.begin(), programs.end(),
+                                           [](const Program& p) { return p.argv.empty(); })) {
+        std::fprintf(stderr, "give at least two programs, each after --\n");
         return 2;
     }
 
@@ -190,25 +226,23 @@ int main(int argc, char** argv) {
         runOnce(x, p);
     for (int r = 0; r < runs; ++r) {
         for (Program& p : programs) {
-            if (const std::optional<double> t = runOnce(x, p))
-                p.times.push_back(*t);
-            else
+            if (const std::optional<Times> t = runOnce(x, p)) {
+                p.mapTimes.push_back(t->map);
+                p.settledTimes.push_back(t->settled);
+            } else {
                 std::fprintf(stderr, "%s: no settled window within %lld s\n", name(p).c_str(),
                              static_cast<long long>(GiveUp.count()));
+            }
         }
     }
 
     for (const Program& p : programs) {
-        if (p.times.empty()) {
-            std::printf("%-10s no successful run\n", name(p).c_str());
+        if (p.mapTimes.empty()) {
+            std::printf("%s: no successful run\n", name(p).c_str());
             return 1;
         }
-        std::printf("%-10s median %8.1f ms  (min %.1f, max %.1f, %zu runs)\n", name(p).c_str(),
-                    median(p.times), *std::min_element(p.times.begin(), p.times.end()),
-                    *std::max_element(p.times.begin(), p.times.end()), p.times.size());
     }
-    const double ratio = median(programs[0].times) / median(programs[1].times);
-    std::printf("ratio %s/%s: %.2f (goal: at most 1.00)\n", name(programs[0]).c_str(),
-                name(programs[1]).c_str(), ratio);
+    report("to the window's map", programs, &Program::mapTimes);
+    report("to the settled picture", programs, &Program::settledTimes);
     return 0;
 }

@@ -120,8 +120,11 @@ void TMainForm::Help2Click() {
 }
 
 void TMainForm::About1Click() {
-    if (MediaAboutBox)
-        MediaAboutBox->exec();
+    // The program entry makes the box right after the window first shows; a
+    // click before that makes it here.
+    if (!MediaAboutBox)
+        MediaAboutBox = new TMediaAboutBox(this);
+    MediaAboutBox->exec();
 }
 
 void TMainForm::TechSupport1Click() {

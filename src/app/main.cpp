@@ -7,9 +7,12 @@
 #include "platform/Engines.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <functional>
 
 namespace {
 // Prints what the command line asked for and gives the exit code.
@@ -18,6 +21,35 @@ int Answer(const CommandLine& command) {
     std::fputs(command.errors.toLocal8Bit().constData(), stderr);
     return *command.exitCode;
 }
+
+// Runs a job once the watched window has drawn itself for the first time, so
+// that what the window does not need for its first picture does not hold it
+// back.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> job)
+        : QObject(window), m_job(std::move(job)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_job) {
+            watched->removeEventFilter(this);
+            // The paint in hand finishes and reaches the screen first.
+            QTimer::singleShot(0, this, [this] {
+                std::function<void()> job = std::move(m_job);
+                m_job = nullptr;
+                job();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_job;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -40,7 +72,6 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
     app.setProperty("helpFile", QString::fromLatin1(HelpContentsPage));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.morvane.Vistrel"));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TMediaAboutBox::ProgramPicture())));
 
     TActiveMovie* movie = CreateMovieControl();
     std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
@@ -52,13 +83,19 @@ int main(int argc, char* argv[]) {
     }
     TMainForm MainForm(movie, new TMediaPlayer(std::move(drivers)));
 
-    TMediaAboutBox MediaAboutBox(&MainForm);
-    MainForm.MediaAboutBox = &MediaAboutBox;
-
     // The media keys and the desktop's media controls; nothing without a bus.
     const std::unique_ptr<MprisService> desktopControls = MprisService::Start(MainForm);
 
     MainForm.show();
+
+    // The window maps first. The program's icon and the hidden About box come
+    // right after its first picture; the About entry makes the box itself if
+    // it is chosen before that.
+    new AfterFirstPaint(&MainForm, [&MainForm] {
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TMediaAboutBox::ProgramPicture())));
+        if (!MainForm.MediaAboutBox)
+            MainForm.MediaAboutBox = new TMediaAboutBox(&MainForm);
+    });
     if (!command.file.isEmpty())
         OpenFromOutside(MainForm, command.file);
     return app.exec();

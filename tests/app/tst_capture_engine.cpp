@@ -6,6 +6,7 @@
 #include "platform/Engines.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
+#include "support/RealProgram.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 #include "ui_main_form.h"
@@ -19,27 +20,6 @@
 namespace {
 
 constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
-
-// The program's window over the real engines, errors recorded.
-struct Program {
-    std::unique_ptr<TMainForm> form;
-    QStringList errors;
-
-    Program() {
-        TActiveMovie* movie = CreateMovieControl();
-        std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
-        if (!movie || !drivers) {
-            delete movie;
-            return;
-        }
-        form = std::make_unique<TMainForm>(movie, new TMediaPlayer(std::move(drivers)));
-        form->ShowErrorBox = [this](const QString& message) { errors << message; };
-        form->Terminate = [] {};
-        form->show();
-    }
-    Ui::TMainForm& ui() { return *form->ui; }
-    TMainForm* operator->() { return form.get(); }
-};
 
 QByteArray ReadClipboardPng() {
     QProcess xclip;
@@ -85,7 +65,7 @@ void TstCaptureEngine::snapshotHoldsTheVideo() {
     ScopedEnv render("VISTREL_MOVIE_RENDER", view);
     Program p;
     QVERIFY(p.form);
-    QVERIFY(QTest::qWaitForWindowExposed(p.form.get()));
+    QVERIFY(p.exposed);
     const QString clip = m_clips.path(QStringLiteral("frames.avi"));
     QVERIFY(!clip.isEmpty());
 

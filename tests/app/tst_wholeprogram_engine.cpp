@@ -7,6 +7,7 @@
 #include "support/CdImage.h"
 #include "support/MidiWriter.h"
 #include "support/MovieTestKit.h"
+#include "support/RealProgram.h"
 #include "support/ScopedEnv.h"
 #include "ui_main_form.h"
 
@@ -21,39 +22,6 @@
 namespace {
 
 constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
-
-// The program's window over the real engines. Error boxes and the end of the
-// program are recorded; the open dialog answers with `answer`.
-struct Program {
-    std::unique_ptr<TMainForm> form;
-    QStringList errors;
-    int terminations = 0;
-    QString answer;
-    bool exposed = false;
-
-    Program() {
-        TActiveMovie* movie = CreateMovieControl();
-        std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
-        if (!movie || !drivers) {
-            delete movie;
-            return;
-        }
-        form = std::make_unique<TMainForm>(movie, new TMediaPlayer(std::move(drivers)));
-        form->ShowErrorBox = [this](const QString& message) { errors << message; };
-        form->Terminate = [this] { ++terminations; };
-        form->OpenFileDialog->Answer = [this](const TOpenDialog&) -> std::optional<QString> {
-            return answer;
-        };
-        form->show();
-        exposed = QTest::qWaitForWindowExposed(form.get());
-    }
-    Ui::TMainForm& ui() { return *form->ui; }
-    TMainForm* operator->() { return form.get(); }
-    void open(const QString& path) {
-        answer = path;
-        form->Open1Click();
-    }
-};
 
 // A MIDI file of `notes` quarter notes at 120 beats a minute (half a second
 // each).

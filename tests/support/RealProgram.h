@@ -1,0 +1,48 @@
+#pragma once
+
+// The program's main window over the real engines (libmpv, FluidSynth,
+// libcdio), shown, for the whole-program engine tests. Needs a display and a
+// sound server (scripts/services.sh).
+
+#include "app/TMainForm.h"
+#include "app/TOpenDialog.h"
+#include "platform/Engines.h"
+#include "ui_main_form.h"
+
+#include <QStringList>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+// Error boxes and the end of the program are recorded; the open dialog
+// answers with `answer`.
+struct Program {
+    std::unique_ptr<TMainForm> form;
+    QStringList errors;
+    int terminations = 0;
+    QString answer;
+    bool exposed = false;
+
+    Program() {
+        TActiveMovie* movie = CreateMovieControl();
+        std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
+        if (!movie || !drivers) {
+            delete movie;
+            return;
+        }
+        form = std::make_unique<TMainForm>(movie, new TMediaPlayer(std::move(drivers)));
+        form->ShowErrorBox = [this](const QString& message) { errors << message; };
+        form->Terminate = [this] { ++terminations; };
+        form->OpenFileDialog->Answer = [this](const TOpenDialog&) -> std::optional<QString> {
+            return answer;
+        };
+        form->show();
+        exposed = QTest::qWaitForWindowExposed(form.get());
+    }
+    Ui::TMainForm& ui() { return *form->ui; }
+    TMainForm* operator->() { return form.get(); }
+    void open(const QString& path) {
+        answer = path;
+        form->Open1Click();
+    }
+};

@@ -10,6 +10,7 @@
 int main(int argc, char* argv[]) {
     // The movie's OpenGL view keeps its context across windows (full screen).
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareMovieControl();
     QApplication app(argc, argv);
     // The engines read and write numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");

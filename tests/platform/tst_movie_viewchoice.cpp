@@ -10,6 +10,8 @@ class TestMovieViewChoice : public QObject {
 private slots:
     void choice_data();
     void choice();
+    void openGlSkipped_data();
+    void openGlSkipped();
 };
 
 void TestMovieViewChoice::choice_data() {
@@ -57,6 +59,27 @@ void TestMovieViewChoice::choice() {
     QCOMPARE(choice.view == MovieView::Software, software);
     QCOMPARE(asked, rendererAsked ? 1 : 0);
     QVERIFY(!choice.reason.isEmpty());
+}
+
+void TestMovieViewChoice::openGlSkipped_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("gpuDevice");
+    QTest::addColumn<bool>("userChose");
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("no GPU") << QString() << false << false << true;
+    QTest::newRow("no GPU, software forced") << "software" << false << false << true;
+    QTest::newRow("no GPU, OpenGL forced") << "opengl" << false << false << false;
+    QTest::newRow("no GPU, the user set Qt's integration") << QString() << false << true << false;
+    QTest::newRow("GPU") << QString() << true << false << false;
+    QTest::newRow("GPU, software forced") << "software" << true << false << false;
+}
+
+void TestMovieViewChoice::openGlSkipped() {
+    QFETCH(QString, setting);
+    QFETCH(bool, gpuDevice);
+    QFETCH(bool, userChose);
+    QFETCH(bool, skipped);
+    QCOMPARE(skipOpenGl(setting, gpuDevice, userChose), skipped);
 }
 
 QTEST_APPLESS_MAIN(TestMovieViewChoice)

@@ -3,6 +3,7 @@
 #include "platform/Engines.h"
 #include "platform/VistrelError.h"
 #include "platform/mpv/MpvLog.h"
+#include "platform/mpv/MpvViewChoice.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -108,6 +109,10 @@ void MpvMovie::resizeEvent(QResizeEvent*) {
 void MpvMovie::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_presentation.paintControl(painter);
+}
+
+void PrepareMovieControl() {
+    prepareMovieRendering();
 }
 
 TActiveMovie* CreateMovieControl(QWidget* parent) {

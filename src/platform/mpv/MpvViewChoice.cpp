@@ -76,3 +76,15 @@ MovieViewChoice chooseMovieViewHere() {
             return renderer;
         });
 }
+
+bool skipOpenGl(const QString& setting, bool gpuDevice, bool userChoseGlIntegration) {
+    if (userChoseGlIntegration || gpuDevice)
+        return false;
+    return setting.trimmed().toLower() != QLatin1String("opengl");
+}
+
+void prepareMovieRendering() {
+    if (skipOpenGl(qEnvironmentVariable("VISTREL_MOVIE_RENDER"), gpuDevicePresent(),
+                   qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}

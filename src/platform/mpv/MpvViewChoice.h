@@ -34,3 +34,13 @@ bool isSoftwareRasterizer(const QString& renderer);
 // this machine's OpenGL renderer. The renderer is asked once per process, and
 // not at all (it would load the OpenGL driver) where no GPU device exists.
 MovieViewChoice chooseMovieViewHere();
+
+// Whether Qt should load no OpenGL at all for the program's windows: where
+// the movie will draw in software anyway (no GPU device, and the setting does
+// not force OpenGL) and the user left Qt's OpenGL integration alone. On X11,
+// Qt otherwise loads Mesa's software rasterizer at start: tens of MB and
+// processor time for nothing.
+bool skipOpenGl(const QString& setting, bool gpuDevice, bool userChoseGlIntegration);
+
+// Before the application object: acts on skipOpenGl() for this machine.
+void prepareMovieRendering();

@@ -8,9 +8,10 @@
 #include <clocale>
 
 int main(int argc, char* argv[]) {
-    // The movie's OpenGL view keeps its context across windows (full screen).
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    PrepareMovieControl();
+    // The movie's OpenGL view keeps its context across windows (full screen);
+    // where the movie draws in software, no OpenGL is loaded at all.
+    if (PrepareMovieControl())
+        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // The engines read and write numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -28,6 +28,7 @@ private slots:
     void fullScreenLeavesOnEscapeAndDoubleClick();
     void pictureSurvivesAMoveToAnotherWindow();
     void hiddenControlOpensWhenShown();
+    void playerStartsAfterTheWindowShows();
 
 private:
     MovieClips m_clips;
@@ -244,6 +245,21 @@ void TestMovieView::hiddenControlOpensWhenShown() {
     movie->show();
     QVERIFY(opened.wait(10000));
     QCOMPARE(movie->size(), QSize(320, 240));
+}
+
+void TestMovieView::playerStartsAfterTheWindowShows() {
+    // Making the control costs the window nothing: the player and its view
+    // come once the window has been painted, and what was set before holds.
+    QWidget panel;
+    panel.resize(400, 320);
+    auto* movie = static_cast<MpvMovie*>(CreateMovieControl(&panel));
+    movie->SetRate(2.0);
+    QVERIFY(!movie->isStarted());
+    QVERIFY(!movie->findChild<MpvSwView*>());
+    panel.show();
+    QTRY_VERIFY_WITH_TIMEOUT(movie->isStarted(), 5000);
+    QVERIFY(openMedia(movie, m_clips.path("short.avi")));
+    QCOMPARE(movie->Rate(), 2.0);
 }
 
 int main(int argc, char** argv) {

@@ -111,8 +111,8 @@ void MpvMovie::paintEvent(QPaintEvent*) {
     m_presentation.paintControl(painter);
 }
 
-void PrepareMovieControl() {
-    prepareMovieRendering();
+bool PrepareMovieControl() {
+    return prepareMovieRendering();
 }
 
 TActiveMovie* CreateMovieControl(QWidget* parent) {

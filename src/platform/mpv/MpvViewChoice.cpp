@@ -83,8 +83,10 @@ bool skipOpenGl(const QString& setting, bool gpuDevice, bool userChoseGlIntegrat
     return setting.trimmed().toLower() != QLatin1String("opengl");
 }
 
-void prepareMovieRendering() {
-    if (skipOpenGl(qEnvironmentVariable("VISTREL_MOVIE_RENDER"), gpuDevicePresent(),
-                   qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+bool prepareMovieRendering() {
+    if (!skipOpenGl(qEnvironmentVariable("VISTREL_MOVIE_RENDER"), gpuDevicePresent(),
+                    qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")))
+        return true;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return false;
 }

@@ -42,5 +42,6 @@ MovieViewChoice chooseMovieViewHere();
 // processor time for nothing.
 bool skipOpenGl(const QString& setting, bool gpuDevice, bool userChoseGlIntegration);
 
-// Before the application object: acts on skipOpenGl() for this machine.
-void prepareMovieRendering();
+// Before the application object: acts on skipOpenGl() for this machine; false
+// when OpenGL was skipped.
+bool prepareMovieRendering();

@@ -61,8 +61,8 @@ private:
 
 int main(int argc, char** argv) {
     // As the program entry does.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    PrepareMovieControl();
+    if (PrepareMovieControl())
+        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (argc != 3)
         return fail("usage: bench_movie open|play|fullscreen|idle FILE");

@@ -118,7 +118,7 @@ for _ in $(seq "$runs_open"); do
       function stamp() { match($0, /[0-9]+\.[0-9]+/); return substr($0, RSTART, RLENGTH) }
       index($0, "Opening " f) && start == "" { start = stamp() }
       /first video frame after restart shown/ && start != "" { printf "%.3f\n", (stamp() - start) * 1000; exit }
-    ' >>"$work/open_mpv"
+    ' >>"$work/open_mpv" || true # awk leaves early: mpv then ends on a broken pipe
 done
 idle=$("$bin/bench_movie" idle "$clip" | awk '/^idle_cpu_percent/ {print $2}')
 

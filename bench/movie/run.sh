@@ -1,71 +1,146 @@
 #!/usr/bin/env bash
 # The movie control against the mpv command-line player on the same clips, in
-# one run: open to first frame, CPU seconds of 10 s of 720p H.264 playback and
-# peak memory, each the median of several runs, with the ratio ours/mpv.
-# Run by scripts/bench.sh inside scripts/services.sh (Xvfb, private PulseAudio).
+# one run, as a user would run either on this machine:
+#   Vistrel as it starts (no settings: it picks its view itself), and the
+#   OpenGL view it used to pick everywhere (VISTREL_MOVIE_RENDER=opengl);
+#   mpv --vo=x11 (its cheapest output: software scaling, no OpenGL), and mpv
+#   left to choose its output itself.
+# Reported: CPU seconds (user + system) for 10 s of 720p H.264, CPU per frame
+# shown, frames shown and dropped (ours from the control's own counters, mpv's
+# from its own), peak memory; open to first frame; CPU of a paused movie; and
+# the same playback of a 1920x1080 clip at full screen on a 1920x1080 screen.
+# Medians of several runs, taken in ABBA order so that neither side always
+# runs first. Run by scripts/bench.sh inside scripts/services.sh (Xvfb,
+# private PulseAudio).
 set -euo pipefail
 bin=${VISTREL_BENCH_BUILD:?run through scripts/bench.sh}/bin
-runs_open=${BENCH_MOVIE_OPEN_RUNS:-7}
-runs_play=${BENCH_MOVIE_PLAY_RUNS:-3}
+runs_open=${BENCH_MOVIE_OPEN_RUNS:-5}
+runs_play=${BENCH_MOVIE_PLAY_RUNS:-4}
 work=$(mktemp -d /tmp/vistrel-bench-movie.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+xpid=""
+cleanup() {
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
+make_clip() { # file size
+  ffmpeg -hide_banner -nostdin -v error -y \
+    -f lavfi -i "testsrc2=size=$2:rate=25:duration=10" \
+    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 \
+    -c:v libx264 -preset medium -pix_fmt yuv420p -c:a aac "$1"
+}
 clip="$work/720p.mp4"
-ffmpeg -hide_banner -nostdin -v error -y \
-  -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 \
-  -c:v libx264 -preset medium -pix_fmt yuv420p -c:a aac "$clip"
+clip1080="$work/1080p.mp4"
+make_clip "$clip" 1280x720
+make_clip "$clip1080" 1920x1080
+frames=250 # 10 s at 25 frames a second
 
-# Both players draw with OpenGL on the same (software) driver and play sound
-# through the same server; mpv is told to accept a software renderer, which
-# libmpv's render API does anyway, and keeps its own settings out.
-mpv_args=(--no-config --vo=gpu --gpu-api=opengl --opengl-sw=yes --hwdec=no --ao=pulse
-  --osc=no --load-scripts=no --ytdl=no)
+mpv_common=(--no-config --hwdec=no --ao=pulse --osc=no --load-scripts=no --ytdl=no
+  --msg-level=all=error,statusline=status
+  '--term-status-msg=drops ${vo-drop-frame-count} ${frame-drop-count}')
 
-median() { sort -n | awk '{v[NR]=$1} END {if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b + 0 == 0) print "-"; else printf "%.2f", a/b}'; }
+per_frame() { awk -v c="$1" -v f="$2" 'BEGIN {if (f + 0 == 0) print "-"; else printf "%.2f", 1000 * c / f}'; }
 
-# Open to first frame. Ours: from setting FileName to the first frame
-# composed on the screen. mpv: from its first "Opening <file>" to "first video
-# frame after restart shown", in its own log; its window is made before the
-# file opens, as ours is.
-: >"$work/open_ours"
-: >"$work/open_mpv"
+# One measured run: CPU, peak memory, frames shown and dropped.
+measure() { # name kind(ours|mpv) command...
+  local name=$1 kind=$2; shift 2
+  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >"$work/out" 2>&1 || {
+    echo "run of $name failed:" >&2; cat "$work/out" >&2; return 0; }
+  awk '{printf "%.2f\n", $1 + $2}' "$work/time" >>"$work/$name.cpu"
+  awk '{printf "%.1f\n", $3 / 1024}' "$work/time" >>"$work/$name.mem"
+  if [ "$kind" = ours ]; then
+    awk '/^frames_shown/ {print $2}' "$work/out" >>"$work/$name.shown"
+    awk '/^frames_dropped/ {print $2}' "$work/out" >>"$work/$name.dropped"
+    awk '/^view/ {print $2}' "$work/out" | tail -n1 >"$work/$name.view"
+  else
+    # mpv's status line: "drops VO DECODER", the last one shown.
+    tr '\r' '\n' <"$work/out" | awk '/drops/ {v = $(NF-1); d = $NF} END {print v + d}' >"$work/drops"
+    cat "$work/drops" >>"$work/$name.dropped"
+    awk -v f="$frames" '{print (f > $1 ? f - $1 : 0)}' "$work/drops" >>"$work/$name.shown"
+  fi
+}
+
+# Runs every contender of a set, in ABBA order over the runs. Each contender
+# is "name:kind"; its command is the array cmd_NAME (dashes as underscores).
+play_set() { # prefix runs contender...
+  local prefix=$1 runs=$2; shift 2
+  local order=("$@") reversed=() i c
+  for ((i = ${#order[@]} - 1; i >= 0; i--)); do reversed+=("${order[i]}"); done
+  for ((i = 0; i < runs; i++)); do
+    local list=("${order[@]}")
+    ((i % 2)) && list=("${reversed[@]}")
+    for c in "${list[@]}"; do
+      local name=${c%%:*} kind=${c##*:}
+      local -n cmd="cmd_${prefix//-/_}${name//-/_}"
+      measure "$prefix$name" "$kind" "${cmd[@]}"
+    done
+  done
+}
+
+report() { # prefix base-name title name...
+  local prefix=$1 base=$2 title=$3; shift 3
+  local base_cpu; base_cpu=$(median <"$work/$prefix$base.cpu")
+  local auto_cpu; auto_cpu=$(median <"$work/${prefix}mpv-auto.cpu" 2>/dev/null || echo 0)
+  local base_mem; base_mem=$(median <"$work/$prefix$base.mem")
+  echo "$title"
+  printf '  %-34s %8s %8s %8s %9s %7s %7s %9s %8s\n' "" "CPU s" "x x11" "x auto" "ms/frame" "shown" "dropped" "peak MiB" "+MiB"
+  for name in "$@"; do
+    local f="$work/$prefix$name"
+    [ -s "$f.cpu" ] || continue
+    local cpu shown dropped mem
+    cpu=$(median <"$f.cpu"); shown=$(median <"$f.shown"); dropped=$(median <"$f.dropped")
+    mem=$(median <"$f.mem")
+    local label=$name
+    [ -s "$f.view" ] && label="$name ($(cat "$f.view") view)"
+    printf '  %-34s %8s %8s %8s %9s %7s %7s %9s %8s\n' "$label" "$cpu" "$(ratio "$cpu" "$base_cpu")" \
+      "$(ratio "$cpu" "$auto_cpu")" "$(per_frame "$cpu" "$shown")" "$shown" "$dropped" "$mem" \
+      "$(awk -v a="$mem" -v b="$base_mem" 'BEGIN {printf "%+.1f", a - b}')"
+  done
+}
+
+# --- 720p in a window of the clip's size --------------------------------------
+cmd_vistrel=("$bin/bench_movie" play "$clip")
+cmd_vistrel_opengl=(env VISTREL_MOVIE_RENDER=opengl "$bin/bench_movie" play "$clip")
+cmd_mpv_x11=(mpv "${mpv_common[@]}" --vo=x11 "$clip")
+cmd_mpv_auto=(mpv "${mpv_common[@]}" "$clip")
+play_set "" "$runs_play" vistrel:ours mpv-x11:mpv mpv-auto:mpv vistrel-opengl:ours
+
+# --- open to first frame, and a paused movie ----------------------------------
+: >"$work/open_ours"; : >"$work/open_mpv"
 for _ in $(seq "$runs_open"); do
   "$bin/bench_movie" open "$clip" | awk '/^open_ms/ {print $2}' >>"$work/open_ours"
-  mpv "${mpv_args[@]}" --force-window=immediate --frames=1 --msg-time --msg-level=all=v "$clip" 2>&1 |
+  mpv --no-config --hwdec=no --ao=pulse --vo=x11 --force-window=immediate --frames=1 --msg-time \
+    --msg-level=all=v "$clip" 2>&1 |
     awk -v f="$clip" '
       function stamp() { match($0, /[0-9]+\.[0-9]+/); return substr($0, RSTART, RLENGTH) }
       index($0, "Opening " f) && start == "" { start = stamp() }
       /first video frame after restart shown/ && start != "" { printf "%.3f\n", (stamp() - start) * 1000; exit }
-    ' >>"$work/open_mpv"
+    ' >>"$work/open_mpv" || true # awk leaves early: mpv then ends on a broken pipe
 done
+idle=$("$bin/bench_movie" idle "$clip" | awk '/^idle_cpu_percent/ {print $2}')
 
-# CPU seconds (user + system) and peak resident memory of playing the clip
-# to its end, measured the same way for both processes.
-: >"$work/cpu_ours"; : >"$work/mem_ours"; : >"$work/cpu_mpv"; : >"$work/mem_mpv"
-measure() { # name command...
-  local name=$1; shift
-  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >"$work/out" 2>&1
-  awk '{printf "%.2f\n", $1 + $2}' "$work/time" >>"$work/cpu_$name"
-  awk '{printf "%.1f\n", $3 / 1024}' "$work/time" >>"$work/mem_$name"
-}
-# mpv drops frames its output cannot keep up with; its status line tells how
-# many, which says how much drawing its CPU time paid for.
-: >"$work/drops_mpv"
-for _ in $(seq "$runs_play"); do
-  measure ours "$bin/bench_movie" play "$clip"
-  measure mpv mpv "${mpv_args[@]}" --msg-level=all=error,statusline=status \
-    --term-status-msg='drops ${vo-drop-frame-count}' "$clip"
-  tr '\r' '\n' <"$work/out" | awk '/drops/ {d = $NF} END {print d + 0}' >>"$work/drops_mpv"
-done
+# --- 1080p at full screen, on a screen of that size ---------------------------
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ -s "$work/display" ]; then
+  cmd_fs_vistrel=("$bin/bench_movie" fullscreen "$clip1080")
+  cmd_fs_mpv_x11=(mpv "${mpv_common[@]}" --fs --vo=x11 "$clip1080")
+  cmd_fs_mpv_auto=(mpv "${mpv_common[@]}" --fs "$clip1080")
+  saved_display=$DISPLAY
+  export DISPLAY=":$(head -n1 "$work/display")"
+  play_set fs- "$runs_play" vistrel:ours mpv-x11:mpv mpv-auto:mpv
+  export DISPLAY=$saved_display
+fi
 
+echo "movie control vs mpv, medians of $runs_play runs ($frames frames each; x x11 / x auto: CPU ratio to mpv --vo=x11 / to mpv's own choice; +MiB: peak memory above mpv --vo=x11)"
+report "" mpv-x11 "10 s of 720p H.264 in a 1280x720 window:" vistrel mpv-x11 mpv-auto vistrel-opengl
+[ -s "$work/fs-vistrel.cpu" ] &&
+  report fs- mpv-x11 "10 s of 1080p H.264 at full screen on a 1920x1080 screen:" vistrel mpv-x11 mpv-auto
 open_ours=$(median <"$work/open_ours"); open_mpv=$(median <"$work/open_mpv")
-cpu_ours=$(median <"$work/cpu_ours"); cpu_mpv=$(median <"$work/cpu_mpv")
-mem_ours=$(median <"$work/mem_ours"); mem_mpv=$(median <"$work/mem_mpv")
-printf '%-36s %12s %12s %8s\n' "movie control vs mpv (median)" "Vistrel" "mpv" "ratio"
-printf '%-36s %12s %12s %8s\n' "open to first frame (ms, $runs_open runs)" "$open_ours" "$open_mpv" "$(ratio "$open_ours" "$open_mpv")"
-printf '%-36s %12s %12s %8s\n' "CPU for 10 s of 720p H.264 (s, $runs_play runs)" "$cpu_ours" "$cpu_mpv" "$(ratio "$cpu_ours" "$cpu_mpv")"
-printf '%-36s %12s %12s %8s\n' "peak memory (MiB)" "$mem_ours" "$mem_mpv" "$(ratio "$mem_ours" "$mem_mpv")"
-echo "frames mpv dropped while playing (median of $runs_play): $(median <"$work/drops_mpv") of 250"
-echo "goal: open time and CPU within 1.10 x of mpv's"
+echo "open to first frame (ms, median of $runs_open): Vistrel $open_ours, mpv --vo=x11 $open_mpv, ratio $(ratio "$open_ours" "$open_mpv")"
+echo "CPU of a paused movie over 10 s (% of a core): Vistrel ${idle:-?}"
+echo "goals: CPU <= 1.00 x mpv --vo=x11 (about 0.6 x mpv's own choice), peak memory <= mpv's + 10 MiB, 0 frames dropped, paused < 0.2 %"

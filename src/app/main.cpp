@@ -60,6 +60,10 @@ int main(int argc, char* argv[]) {
     if (AsksForInformation(rawArguments))
         return Answer(ParseCommandLine(rawArguments));
 
+    // The movie's OpenGL view keeps its context across windows (full screen);
+    // where the movie draws in software, no OpenGL is loaded at all.
+    if (PrepareMovieControl())
+        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style ...) out of the list.
     const CommandLine command = ParseCommandLine(QApplication::arguments());

@@ -9,6 +9,10 @@
 
 // The movie control on libmpv.
 TActiveMovie* CreateMovieControl(QWidget* parent = nullptr);
+// Before the application object: tells Qt what the movie control will draw
+// with (no OpenGL where the movie could only draw through a software
+// rasterizer). False when the movie will not use OpenGL.
+bool PrepareMovieControl();
 // The drivers of the MCI device: cdaudio (libcdio), sequencer (FluidSynth),
 // generic (libmpv).
 std::unique_ptr<MciDriverFactory> CreateMciDriverFactory();

@@ -228,5 +228,7 @@ void TestMovieEngine::playsWithoutSoundServer() {
     QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, 5000);
 }
 
-QTEST_MAIN(TestMovieEngine)
+int main(int argc, char** argv) {
+    return runOnEachView<TestMovieEngine>(argc, argv);
+}
 #include "tst_movie_engine.moc"

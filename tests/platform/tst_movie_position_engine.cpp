@@ -203,5 +203,7 @@ void TestMoviePosition::playCountTwoPlaysTwiceThenStops() {
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Running));
 }
 
-QTEST_MAIN(TestMoviePosition)
+int main(int argc, char** argv) {
+    return runOnEachView<TestMoviePosition>(argc, argv);
+}
 #include "tst_movie_position_engine.moc"

@@ -3,6 +3,7 @@
 // windows, libmpv loses its render context with it, and the control must open
 // the file again unseen, where and as it was.
 #include "platform/TActiveMovie.h"
+#include "platform/mpv/MpvMovie.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 
@@ -24,6 +25,8 @@ private:
 
 void TestMovieUnshared::initTestCase() {
     QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    MovieStage stage;
+    QVERIFY(!static_cast<MpvMovie*>(stage.movie)->softwareRendering());
     QVERIFY2(MediaFactory::ffmpegAvailable(), "ffmpeg is needed to make the test media");
     QVERIFY(m_clips.isValid());
 }
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
     // The control asks for shared contexts before any application exists;
     // this test takes that back to see the control cope without.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+    // Only the OpenGL view has a context to lose.
+    qputenv("VISTREL_MOVIE_RENDER", "opengl");
     QApplication app(argc, argv);
     TestMovieUnshared test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -2,6 +2,7 @@
 // and windows it shows it in.
 #include "platform/Engines.h"
 #include "platform/mpv/MpvMovie.h"
+#include "platform/mpv/MpvSwView.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 #include "support/ScopedEnv.h"
@@ -16,8 +17,10 @@ class TestMovieView : public QObject {
 private slots:
     void initTestCase();
 
-    void panelShowsTheFrame_data();
     void panelShowsTheFrame();
+    void panelGrabHoldsTheVideo_data();
+    void panelGrabHoldsTheVideo();
+    void softwareViewDrawsEachFrameOnce();
     void audioShowsOurPicture();
     void windowSizes_data();
     void windowSizes();
@@ -25,6 +28,7 @@ private slots:
     void fullScreenLeavesOnEscapeAndDoubleClick();
     void pictureSurvivesAMoveToAnotherWindow();
     void hiddenControlOpensWhenShown();
+    void playerStartsAfterTheWindowShows();
 
 private:
     MovieClips m_clips;
@@ -35,22 +39,99 @@ void TestMovieView::initTestCase() {
     QVERIFY(m_clips.isValid());
 }
 
-void TestMovieView::panelShowsTheFrame_data() {
-    QTest::addColumn<bool>("software");
-    QTest::newRow("OpenGL") << false;
-    QTest::newRow("software renderer") << true;
+bool softwareWanted() {
+    return qgetenv("VISTREL_MOVIE_RENDER") == "software";
 }
 
 void TestMovieView::panelShowsTheFrame() {
-    QFETCH(bool, software);
-    ScopedEnv render("VISTREL_MOVIE_RENDER", software ? QByteArray("software") : QByteArray());
     MovieStage stage;
-    QCOMPARE(static_cast<MpvMovie*>(stage.movie)->softwareRendering(), software);
+    QCOMPARE(static_cast<MpvMovie*>(stage.movie)->softwareRendering(), softwareWanted());
     const double difference = showFrame(stage, m_clips, 77);
     QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
     // The control's own copy of the picture is the same frame.
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 77);
     QVERIFY(MediaFactory::meanDifference(stage.movie->CurrentFrame(), expected) < 8);
+    // Its count of frames shown has counted them.
+    QVERIFY(static_cast<MpvMovie*>(stage.movie)->frameCounts().shown > 0);
+}
+
+void TestMovieView::panelGrabHoldsTheVideo_data() {
+    // The control at the picture's own shape, and wider than it (bars left
+    // and right) or taller (bars above and below).
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("picture's shape") << QSize(320, 240);
+    QTest::newRow("bars at the sides") << QSize(360, 200);
+    QTest::newRow("bars above and below") << QSize(240, 260);
+}
+
+void TestMovieView::panelGrabHoldsTheVideo() {
+    // What the frame capture and the clipboard take: a grab of the panel
+    // holding the control, with an alpha channel, must show the video's
+    // pixels opaque, bars included.
+    QFETCH(QSize, size);
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 52) < 8);
+    stage.movie->resize(size);
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 52);
+    const QRect picture = QRect(QPoint(), expected.size().scaled(size, Qt::KeepAspectRatio));
+    QRect place = picture;
+    place.moveCenter(stage.movie->rect().center());
+    QImage grabbed;
+    const auto shows = [&] {
+        // As a grab of a panel that paints no background of its own: into a
+        // transparent picture.
+        QImage canvas(stage.panel.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        stage.panel.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+        grabbed = canvas.convertToFormat(QImage::Format_ARGB32).copy(stage.movie->geometry());
+        const QImage inner = grabbed.copy(place).scaled(expected.size(), Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation);
+        return MediaFactory::meanDifference(inner, expected) < 14;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shows(), 5000);
+    int seeThrough = 0;
+    for (int y = 0; y < grabbed.height(); ++y)
+        for (int x = 0; x < grabbed.width(); ++x)
+            seeThrough += qAlpha(grabbed.pixel(x, y)) != 255;
+    QCOMPARE(seeThrough, 0);
+    // The bars are black.
+    if (place.left() > 2)
+        QCOMPARE(grabbed.pixel(1, grabbed.height() / 2), qRgb(0, 0, 0));
+    if (place.top() > 2)
+        QCOMPARE(grabbed.pixel(grabbed.width() / 2, 1), qRgb(0, 0, 0));
+    // The control's own copy is opaque too.
+    const QImage frame = stage.movie->CurrentFrame().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(frame.size(), size);
+    QCOMPARE(qAlpha(frame.pixel(0, 0)), 255);
+    QCOMPARE(qAlpha(frame.pixel(size.width() / 2, size.height() / 2)), 255);
+}
+
+void TestMovieView::softwareViewDrawsEachFrameOnce() {
+    if (!softwareWanted())
+        QSKIP("a count of the software view");
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 12) < 8);
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    const qint64 renders = view->renderCount();
+    // Paints, grabs and copies of a paused picture reuse the frame drawn.
+    stage.panel.repaint();
+    (void)stage.pictureOfMovie();
+    (void)stage.movie->CurrentFrame();
+    stage.movie->hide();
+    stage.movie->show();
+    QCOMPARE(view->renderCount(), renders);
+    // A new size needs the frame drawn once more, at that size.
+    stage.movie->resize(300, 200);
+    (void)stage.pictureOfMovie();
+    (void)stage.movie->CurrentFrame();
+    QCOMPARE(view->renderCount(), renders + 1);
+    // A step to the next frame draws it once.
+    stage.movie->SetCurrentPosition(13);
+    QTRY_COMPARE_WITH_TIMEOUT(view->renderCount(), renders + 2, 5000);
+    stage.panel.repaint();
+    (void)stage.movie->CurrentFrame();
+    QCOMPARE(view->renderCount(), renders + 2);
 }
 
 void TestMovieView::audioShowsOurPicture() {
@@ -166,5 +247,22 @@ void TestMovieView::hiddenControlOpensWhenShown() {
     QCOMPARE(movie->size(), QSize(320, 240));
 }
 
-QTEST_MAIN(TestMovieView)
+void TestMovieView::playerStartsAfterTheWindowShows() {
+    // Making the control costs the window nothing: the player and its view
+    // come once the window has been painted, and what was set before holds.
+    QWidget panel;
+    panel.resize(400, 320);
+    auto* movie = static_cast<MpvMovie*>(CreateMovieControl(&panel));
+    movie->SetRate(2.0);
+    QVERIFY(!movie->isStarted());
+    QVERIFY(!movie->findChild<MpvSwView*>());
+    panel.show();
+    QTRY_VERIFY_WITH_TIMEOUT(movie->isStarted(), 5000);
+    QVERIFY(openMedia(movie, m_clips.path("short.avi")));
+    QCOMPARE(movie->Rate(), 2.0);
+}
+
+int main(int argc, char** argv) {
+    return runOnEachView<TestMovieView>(argc, argv);
+}
 #include "tst_movie_view_engine.moc"

@@ -7,6 +7,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+const bool g_sharedGlContexts = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+} // namespace
+
 MovieStage::MovieStage() : movie(CreateMovieControl(&panel)) {
     panel.resize(400, 320);
     movie->setGeometry(6, 8, 193, 161);

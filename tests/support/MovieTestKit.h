@@ -2,13 +2,35 @@
 
 #include "platform/TActiveMovie.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 // What the tests of the real movie control share: a window standing in for
 // the silver panel, a wait for the control's answer to a file, and the clips.
+
+// The program entry shares OpenGL contexts among windows before it makes its
+// application object; every test linking this kit does the same before main()
+// (MovieTestKit.cpp). A test may take it back in its main().
+
+// main() of a test of the movie control: runs every case once on each view,
+// the OpenGL one and the software one (VISTREL_MOVIE_RENDER), so that both
+// keep everything the control promises. Nonzero when a case failed.
+template <typename Test> int runOnEachView(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failed = 0;
+    for (const char* view : {"opengl", "software"}) {
+        qputenv("VISTREL_MOVIE_RENDER", view);
+        // A fresh test object each time: its clips and files start anew.
+        Test test;
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    qunsetenv("VISTREL_MOVIE_RENDER");
+    return failed;
+}
 
 // A shown window with the movie control inside at its design place.
 struct MovieStage {

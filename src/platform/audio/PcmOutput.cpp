@@ -480,19 +480,12 @@ PcmOutput::~PcmOutput() {
     stop();
 }
 
-PcmOutput::Callbacks PcmOutput::callbacksFor(quint64 generation) {
+PcmOutput::Callbacks PcmOutput::currentCallbacks() {
     // Backends call these on their own threads: hop to ours, and drop the
     // call if a stop or a new start came in between.
-    QPointer<PcmOutput> self(this);
-    auto queued = [self, generation](void (PcmOutput::*slot)(quint64)) {
-        return [self, generation, slot] {
-            if (self)
-                QMetaObject::invokeMethod(
-                    self, [self, generation, slot] { (self->*slot)(generation); },
-                    Qt::QueuedConnection);
-        };
-    };
-    return {queued(&PcmOutput::postDrained), queued(&PcmOutput::backendFailed)};
+    const UiPost::Poster post = m_post.poster();
+    return {[post, this] { post([this] { postDrained(); }); },
+            [post, this] { post([this] { backendFailed(); }); }};
 }
 
 void PcmOutput::start(Render render) {
@@ -500,7 +493,8 @@ void PcmOutput::start(Render render) {
     m_render = std::move(render);
     m_lastPlayed = 0;
     m_paused = false;
-    const auto callbacks = callbacksFor(++m_generation);
+    m_post.renew();
+    const auto callbacks = currentCallbacks();
     // Ask the server again at a start, so one that comes up later is used; one
     // that could not be reached is left alone for a few seconds.
     if ((!m_backend || m_backend->isNull()) && !failedServer().tooSoon()) {
@@ -528,7 +522,7 @@ void PcmOutput::pause(bool paused) {
 }
 
 void PcmOutput::stop() {
-    ++m_generation;
+    m_post.renew();
     if (m_render && m_backend) {
         m_lastPlayed += m_backend->played();
         m_backend->stopStream();
@@ -550,19 +544,20 @@ bool PcmOutput::isActive() const {
     return bool(m_render);
 }
 
-void PcmOutput::postDrained(quint64 generation) {
-    if (generation != m_generation || !m_render)
+void PcmOutput::postDrained() {
+    if (!m_render)
         return;
     emit drained();
 }
 
 // The server went away while playing: play the rest into the null output so
 // the position keeps moving and the end still comes.
-void PcmOutput::backendFailed(quint64 generation) {
-    if (generation != m_generation || !m_render || usingNullOutput())
+void PcmOutput::backendFailed() {
+    if (!m_render || usingNullOutput())
         return;
     m_lastPlayed += m_backend->played();
     m_backend->stopStream();
     m_backend = std::make_unique<NullBackend>();
-    m_backend->startStream(m_render, m_paused, callbacksFor(++m_generation));
+    m_post.renew();
+    m_backend->startStream(m_render, m_paused, currentCallbacks());
 }

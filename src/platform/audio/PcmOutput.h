@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UiPost.h"
+
 #include <QObject>
 #include <cstddef>
 #include <cstdint>
@@ -54,13 +56,14 @@ private:
         std::function<void()> drained;
         std::function<void()> failed;
     };
-    Callbacks callbacksFor(quint64 generation);
-    void postDrained(quint64 generation);
-    void backendFailed(quint64 generation);
+    // For the stream now starting: a stop or another start drops its calls.
+    Callbacks currentCallbacks();
+    void postDrained();
+    void backendFailed();
 
     std::unique_ptr<Backend> m_backend;
     Render m_render;
-    quint64 m_generation = 0;
+    UiPost m_post{this};
     qint64 m_lastPlayed = 0;
     bool m_paused = false;
 };

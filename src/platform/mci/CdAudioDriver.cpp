@@ -210,16 +210,11 @@ void CdAudioDriver::play() {
     stopStream();
     m_playing = true;
     m_shown = m_position;
-    const quint64 generation = m_generation;
+    const UiPost::Poster post = m_post.poster();
     Stream::Events events;
-    events.ready = [this, generation] {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { streamReady(generation); }, Qt::QueuedConnection);
-    };
-    events.failed = [this, generation](const QString& reason) {
-        QMetaObject::invokeMethod(
-            this, [this, generation, reason] { streamFailed(generation, reason); },
-            Qt::QueuedConnection);
+    events.ready = [this, post] { post([this] { streamReady(); }); };
+    events.failed = [this, post](const QString& reason) {
+        post([this, reason] { streamFailed(reason); });
     };
     m_stream = std::make_shared<Stream>(m_disc.get(), m_position, std::move(events));
 }
@@ -249,22 +244,22 @@ const PcmOutput* CdAudioDriver::output() const {
 }
 
 void CdAudioDriver::stopStream() {
-    ++m_generation;
+    m_post.renew();
     m_output->stop();
     if (m_stream)
         m_stream->stop();
     m_stream.reset();
 }
 
-void CdAudioDriver::streamReady(quint64 generation) {
-    if (generation != m_generation || !m_playing || !m_stream)
+void CdAudioDriver::streamReady() {
+    if (!m_playing || !m_stream)
         return;
     m_output->start(
         [stream = m_stream](int16_t* out, size_t frames) { return stream->render(out, frames); });
 }
 
-void CdAudioDriver::streamFailed(quint64 generation, const QString& reason) {
-    if (generation != m_generation || !m_playing)
+void CdAudioDriver::streamFailed(const QString& reason) {
+    if (!m_playing)
         return;
     m_position = position();
     stopStream();

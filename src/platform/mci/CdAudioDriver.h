@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MciDriver.h"
+#include "platform/UiPost.h"
 #include "platform/mci/CdDisc.h"
 
 #include <memory>
@@ -45,15 +46,15 @@ public:
 private:
     class Stream;
     void stopStream();
-    void streamReady(quint64 generation);
-    void streamFailed(quint64 generation, const QString& reason);
+    void streamReady();
+    void streamFailed(const QString& reason);
     void drained();
 
     CdDisc::ReadMethod m_method;
     std::unique_ptr<CdDisc> m_disc;
     std::unique_ptr<PcmOutput> m_output;
     std::shared_ptr<Stream> m_stream;
-    quint64 m_generation = 0;
+    UiPost m_post{this};        // renewed with every stream
     qint64 m_position = 0;      // where play started, or where the device stands
     mutable qint64 m_shown = 0; // the last position reported while playing
     bool m_playing = false;

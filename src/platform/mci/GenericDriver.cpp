@@ -1,7 +1,9 @@
 #include "platform/mci/GenericDriver.h"
 
+#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/MciLog.h"
+#include "platform/mpv/MpvErrors.h"
 #include "platform/mpv/MpvHandle.h"
 #include "platform/mpv/MpvProperties.h"
 
@@ -25,23 +27,6 @@ constexpr uint64_t SeekReply = 1;
 
 [[noreturn]] void fail(const QString& message) {
     throw EMCIDeviceError(message);
-}
-
-QString readableMpvError(int code) {
-    switch (code) {
-    case MPV_ERROR_UNKNOWN_FORMAT:
-        return QStringLiteral("it is not in a format this program can play");
-    case MPV_ERROR_LOADING_FAILED:
-        return QStringLiteral("it could not be loaded");
-    case MPV_ERROR_NOTHING_TO_PLAY:
-        return QStringLiteral("it holds no audio or video that can be played");
-    case MPV_ERROR_AO_INIT_FAILED:
-        return QStringLiteral("no audio output could be opened");
-    case MPV_ERROR_VO_INIT_FAILED:
-        return QStringLiteral("no video output could be opened");
-    default:
-        return QString::fromUtf8(mpv_error_string(code));
-    }
 }
 
 // mpv expands "${...}" in a window title; "$$" is a plain "$".
@@ -120,7 +105,7 @@ void GenericDriver::open(const QString& fileName) {
                 fail(QStringLiteral("The file \"%1\" is a playlist, not a media file.").arg(shown));
             fail(QStringLiteral("The file \"%1\" cannot be played: %2.")
                      .arg(shown, end->reason == MPV_END_FILE_REASON_ERROR
-                                     ? readableMpvError(end->error)
+                                     ? mpvErrorReason(end->error)
                                      : QStringLiteral("it ended while loading")));
         }
         if (event->event_id == MPV_EVENT_SHUTDOWN)
@@ -141,7 +126,7 @@ void GenericDriver::open(const QString& fileName) {
         [](void* context) {
             // On one of libmpv's threads: only queue the work.
             auto* driver = static_cast<GenericDriver*>(context);
-            QMetaObject::invokeMethod(driver, &GenericDriver::drainEvents, Qt::QueuedConnection);
+            UiPost::once(driver->m_drainPosted, driver, [driver] { driver->drainEvents(); });
         },
         this);
     drainEvents();
@@ -256,7 +241,7 @@ void GenericDriver::handleEvent(const mpv_event& event) {
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             m_playing = false;
             emit failed(QStringLiteral("Playback of \"%1\" failed: %2.")
-                            .arg(QFileInfo(m_fileName).fileName(), readableMpvError(end->error)));
+                            .arg(QFileInfo(m_fileName).fileName(), mpvErrorReason(end->error)));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && m_playing) {
             ended();
         }

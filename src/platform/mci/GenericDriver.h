@@ -2,6 +2,7 @@
 
 #include "platform/MciDriver.h"
 
+#include <atomic>
 #include <memory>
 
 class MpvHandle;
@@ -46,6 +47,7 @@ private:
     qint64 m_position = 0;
     bool m_video = false;
     bool m_playing = false;
+    std::atomic<bool> m_drainPosted{false};
     quint64 m_run = 0;      // counts plays, pauses and seeks
     bool m_seeking = false; // a seek is under way: time-pos is stale until it lands
 };

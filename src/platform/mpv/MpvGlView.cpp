@@ -1,7 +1,7 @@
 #include "platform/mpv/MpvGlView.h"
 
+#include "platform/UiPost.h"
 #include "platform/mpv/MpvHandle.h"
-#include "platform/mpv/MpvQueue.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -84,21 +84,25 @@ void MpvGlView::paintGL() {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(m_mpv.renderContext(), params);
+    if (m_framePending) {
+        m_framePending = false;
+        ++m_framesShown;
+    }
 }
 
 void MpvGlView::updateCallback(void* self) {
     auto* view = static_cast<MpvGlView*>(self);
-    queueOnce(view->m_framePosted, view, &MpvGlView::onFrame);
+    UiPost::once(view->m_framePosted, view, [view] { view->onFrame(); });
 }
 
 void MpvGlView::onFrame() {
-    m_framePosted = false;
     if (!m_ownsRenderContext)
         return;
     if (!(mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
         return;
     const QWindow* window = this->window()->windowHandle();
     if (isVisible() && window && window->isExposed()) {
+        m_framePending = true;
         update();
         return;
     }

@@ -22,6 +22,7 @@ public:
     bool isReady() const override { return m_ownsRenderContext; }
     bool isSoftware() const override { return false; }
     QImage picture() override;
+    qint64 framesShown() const override { return m_framesShown; }
 
 protected:
     void initializeGL() override;
@@ -36,5 +37,8 @@ private:
     MpvHandle& m_mpv;
     Hooks m_hooks;
     bool m_ownsRenderContext = false;
+    // A new frame waits for paintGL.
+    bool m_framePending = false;
+    qint64 m_framesShown = 0;
     std::atomic<bool> m_framePosted{false};
 };

@@ -1,10 +1,15 @@
 #include "platform/mpv/MpvHandle.h"
 
+#include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvProperties.h"
 
 #include <utility>
 
 #include <vector>
+
+// Warnings (failures and their reasons) by default; QT_LOGGING_RULES turns on
+// the rest ("vistrel.movie.info=true": the view chosen and why).
+Q_LOGGING_CATEGORY(lcMovie, "vistrel.movie", QtWarningMsg)
 
 MpvHandle::MpvHandle() : m_handle(mpv_create()) {}
 
@@ -128,6 +133,13 @@ QString MpvHandle::getString(const char* name) const {
 double MpvHandle::getDouble(const char* name, double fallback) const {
     double value = 0;
     if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return fallback;
+    return value;
+}
+
+int64_t MpvHandle::getInt(const char* name, int64_t fallback) const {
+    int64_t value = 0;
+    if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_INT64, &value) < 0)
         return fallback;
     return value;
 }

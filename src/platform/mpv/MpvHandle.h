@@ -52,6 +52,7 @@ public:
     bool setString(const char* name, const char* value);
     QString getString(const char* name) const;
     double getDouble(const char* name, double fallback) const;
+    int64_t getInt(const char* name, int64_t fallback) const;
 
 private:
     mpv_handle* m_handle = nullptr;

@@ -51,6 +51,8 @@ inline constexpr char ContainerFps[] = "container-fps";
 inline constexpr char EstimatedVfFps[] = "estimated-vf-fps";
 inline constexpr char Vid[] = "vid";
 inline constexpr char Speed[] = "speed";
+inline constexpr char FrameDropCount[] = "frame-drop-count";
+inline constexpr char VoDropFrameCount[] = "vo-drop-frame-count";
 inline constexpr char FileFormat[] = "file-format";
 
 // libavformat's name for MPEG program streams (MPEG-1 and MPEG-2 .mpg).

@@ -28,6 +28,9 @@ public:
     virtual QWidget* widget() = 0;
     virtual bool isReady() const = 0;
     virtual bool isSoftware() const = 0;
-    // The picture now shown, at the view's size; null when there is none.
+    // The picture now shown, at the view's size, opaque; null when there is
+    // none.
     virtual QImage picture() = 0;
+    // How many of the player's frames the view has drawn for the screen.
+    virtual qint64 framesShown() const = 0;
 };

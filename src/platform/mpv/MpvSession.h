@@ -1,0 +1,165 @@
+#pragma once
+
+#include "platform/UiPost.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mpv/client.h>
+
+class MpvHandle;
+
+// The movie control's session with libmpv: the player, its events and the
+// properties it observes, what is known about the file now asked for, the
+// movie's state, positions in the control's units, the rate and the count of
+// plays. It owns no widget: what is shown, and where, is the presentation's
+// (MpvPresentation).
+//
+// UI thread only. Making a session costs nothing; start() makes the player.
+// Until then the values set are kept, and are given to the player when it
+// starts. libmpv's wakeup callback only queues one drain of its events.
+//
+// The values the status display reads ten times a second (state, position,
+// duration) are observed and kept, so that reading them costs no call into
+// libmpv; writing one updates the kept value at once. Positions are kept in
+// seconds; display mode 1 turns them into frames at the container's frame
+// rate on the way in and out.
+//
+// A file opens only once a view can show its video: setViewReady(true). A view
+// that loses its render context (viewLost()) has the file opened again, where
+// and as it was, once it is back.
+class MpvSession final : public QObject {
+    Q_OBJECT
+public:
+    // What is known about the file now asked for.
+    struct FileState {
+        int64_t entry = -1; // libmpv's playlist entry of this file
+        bool started = false;
+        bool loaded = false;
+        bool opened = false; // opened() was sent
+        bool failed = false; // failed() was sent
+        bool hasVideo = false;
+        int64_t displayWidth = 0;
+        int64_t displayHeight = 0;
+        double duration = 0;
+        double timePos = 0;
+        double containerFps = 0;
+        double estimatedFps = 0;
+        bool eof = false;
+    };
+
+    explicit MpvSession(QObject* parent = nullptr);
+    ~MpvSession() override;
+
+    // Makes and starts the player, once; false when libmpv could not, and
+    // every open then fails with a clear error.
+    bool start();
+    bool isStarted() const { return m_mpv != nullptr; }
+    // The player runs: start() succeeded.
+    bool isRunning() const { return m_engineReady; }
+    // After start(): the player, running or not (views need one to ask for
+    // a render context, which fails on a player that does not run).
+    MpvHandle* player() const { return m_mpv.get(); }
+
+    const FileState& file() const { return m_file; }
+    QString fileName() const { return m_fileName; }
+    // Opens the file (paused); opened() or failed() follows, from the event
+    // loop. An empty name closes the file. Without a started player every
+    // open fails.
+    void setFileName(const QString& fileName);
+
+    double duration() const;
+    double currentPosition() const;
+    void setCurrentPosition(double position);
+    int playCount() const { return m_playCount; }
+    void setPlayCount(int count);
+    double selectionStart() const;
+    void setSelectionStart(double position);
+    // TActiveMovie::State.
+    int currentState() const;
+    double rate() const { return m_rate; }
+    void setRate(double rate);
+    int displayMode() const { return m_displayMode; }
+    void setDisplayMode(int mode);
+    void run();
+    void pause();
+    void stop();
+
+    // Frames the player left out since it started: late decoding, or a frame
+    // that came before the view drew the one before.
+    qint64 framesDropped() const;
+
+    // The view's render context exists (true) or went away (false).
+    void setViewReady(bool ready);
+    // The view's render context went away under a file: libmpv turned the
+    // video off; open it again once the view is back.
+    void viewLost();
+    // A file waits for a view to open in.
+    bool waitingForView() const { return m_pendingLoad; }
+
+signals:
+    // The file is open and its picture size known (OnOpenComplete).
+    void opened();
+    void failed(int code, const QString& description);
+    // The picture's size changed after the open.
+    void pictureSizeChanged();
+    // Another file was asked for; nothing is known about it yet.
+    void fileChanged();
+
+private:
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+    void handleProperty(uint64_t id, const mpv_event_property& property);
+    void handleEndFile(const mpv_event_end_file& endFile);
+    void handleFileLoaded();
+
+    void startPendingLoad();
+    void maybeComplete();
+    void failNow(int code, const QString& description);
+    void failLater(int code, const QString& description);
+    QString shownName() const;
+
+    void seekSeconds(double seconds);
+    void syncPosition();
+    void endOfPlay();
+
+    double frameRate() const;
+    double toUnit(double seconds, bool whole) const;
+    double fromUnit(double value) const;
+
+    std::unique_ptr<MpvHandle> m_mpv;
+    bool m_engineReady = false;
+    bool m_viewReady = false;
+    std::atomic<bool> m_drainPosted{false};
+    // Renewed with every file asked for: a refusal told from the event loop
+    // is dropped once another file is asked for.
+    UiPost m_post{this};
+
+    QString m_fileName;
+    QString m_loadPath;
+    bool m_pendingLoad = false;
+    FileState m_file;
+    QString m_vid;
+    // Set while the file is opened again after the view lost its render
+    // context: how the movie stood then.
+    struct Reopen {
+        bool active = false;
+        double position = 0;
+        bool paused = true;
+        bool stopped = true;
+    };
+    Reopen m_reopen;
+
+    bool m_stopped = true;
+    bool m_paused = true;
+    int m_playCount = 1;
+    int m_playsDone = 0;
+    double m_selectionStart = 0;
+    double m_rate = 1.0;
+    int m_displayMode = 0;
+
+    int m_seekReplies = 0;
+    bool m_seeking = false;
+};

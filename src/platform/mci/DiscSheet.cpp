@@ -80,6 +80,17 @@ bool tocTimeBytes(const QByteArray& word, qint64* bytes) {
 
 } // namespace
 
+namespace {
+// What keeps a file from being read as a sheet of the kind at all.
+QString textError(const QByteArray& bytes, const char* kind) {
+    if (bytes.size() > MaxSheetBytes)
+        return QStringLiteral("it is too large for a %1 sheet").arg(QLatin1String(kind));
+    if (bytes.contains('\0'))
+        return QStringLiteral("it is not a text file");
+    return {};
+}
+} // namespace
+
 QString ShownName(const QByteArray& name) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(name);
@@ -88,14 +99,9 @@ QString ShownName(const QByteArray& name) {
 
 Sheet ReadCue(const QByteArray& bytes) {
     Sheet sheet;
-    if (bytes.size() > MaxSheetBytes) {
-        sheet.error = QStringLiteral("it is too large for a CUE sheet");
+    sheet.error = textError(bytes, "CUE");
+    if (!sheet.error.isEmpty())
         return sheet;
-    }
-    if (bytes.contains('\0')) {
-        sheet.error = QStringLiteral("it is not a text file");
-        return sheet;
-    }
     QByteArray out;
     for (const QByteArray& line : lines(bytes)) {
         qsizetype rest = 0;
@@ -143,14 +149,9 @@ Sheet ReadCue(const QByteArray& bytes) {
 
 Sheet ReadToc(const QByteArray& bytes) {
     Sheet sheet;
-    if (bytes.size() > MaxSheetBytes) {
-        sheet.error = QStringLiteral("it is too large for a TOC sheet");
+    sheet.error = textError(bytes, "TOC");
+    if (!sheet.error.isEmpty())
         return sheet;
-    }
-    if (bytes.contains('\0')) {
-        sheet.error = QStringLiteral("it is not a text file");
-        return sheet;
-    }
     QByteArray out;
     for (const QByteArray& line : lines(bytes)) {
         qsizetype rest = 0;

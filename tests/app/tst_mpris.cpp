@@ -786,13 +786,8 @@ void TstMpris::screenSaverHeldWhileAMoviePlays() {
     QFETCH(bool, held);
 
     FakeScreenSaver saver;
-    QVERIFY(m_client->registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
-                                     QDBusConnection::ExportAllSlots));
-    QVERIFY(m_client->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    auto unregister = qScopeGuard([&] {
-        m_client->unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
-        m_client->unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
-    });
+    ScreenSaverOnBus onBus(*m_client, saver);
+    QVERIFY(onBus.published());
 
     m_f->movie->hasVideo = picture;
     OpenRoute(*m_f, TestRoute(route));
@@ -837,16 +832,14 @@ void TstMpris::screenSaverHeldWhileAMoviePlays() {
 // screensaver service costs nothing but a line in the log.
 void TstMpris::screenSaverReleasedOnExit() {
     FakeScreenSaver saver;
-    QVERIFY(m_client->registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
-                                     QDBusConnection::ExportAllSlots));
-    QVERIFY(m_client->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ScreenSaverOnBus onBus(*m_client, saver);
+    QVERIFY(onBus.published());
     OpenRoute(*m_f, Video);
     call(QStringLiteral("Play"));
     QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 1, CallTimeoutMs);
     m_service.reset();
     QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 0, CallTimeoutMs);
-    m_client->unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
-    m_client->unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+    onBus.unpublish();
 
     // No service at all.
     QStringList log;

@@ -104,13 +104,8 @@ void TstMprisEngine::theDesktopDrivesTheProgram() {
     const QString movie = m_clips.path(QStringLiteral("clip.avi"));
     QVERIFY(!movie.isEmpty());
     FakeScreenSaver saver;
-    QVERIFY(m_client->registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
-                                     QDBusConnection::ExportAllSlots));
-    QVERIFY(m_client->registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    auto unregister = qScopeGuard([&] {
-        m_client->unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
-        m_client->unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
-    });
+    ScreenSaverOnBus onBus(*m_client, saver);
+    QVERIFY(onBus.published());
 
     QProcess program;
     program.setProcessEnvironment(ProgramEnvironment(m_bus.address()));

@@ -85,6 +85,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane Technology Services <support@${VIST
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${VISTREL_SITE_HOST}/vistrel")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${MPV_PACKAGE}, ${FLUIDSYNTH_PACKAGE}, fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, pulseaudio | pipewire-pulse")
 include(CPack)

@@ -10,6 +10,8 @@
 // A goal=RATIO before a yardstick program is the most the first program's
 // times may be as a share of that program's. Needs an X display without
 // other clients mapping windows.
+// VISTREL_BENCH_TRACE=1 prints when each window mapped and every change of its
+// picture.
 
 #include <xcb/xcb.h>
 
@@ -138,6 +140,8 @@ std::optional<Times> runOnce(Display& x, const Program& program) {
     std::optional<Times> result;
     if (const std::optional<xcb_window_t> window = x.waitForMap(deadline)) {
         const double mapped = Ms(Clock::now() - start).count();
+        if (std::getenv("VISTREL_BENCH_TRACE"))
+            std::fprintf(stderr, "%s: mapped at %.1f ms\n", argv[0], mapped);
         std::string last = x.picture(*window);
         Clock::time_point changed = Clock::now();
         while (Clock::now() < deadline) {
@@ -147,6 +151,9 @@ std::optional<Times> runOnce(Display& x, const Program& program) {
             if (now != last) {
                 last = std::move(now);
                 changed = at;
+                if (std::getenv("VISTREL_BENCH_TRACE"))
+                    std::fprintf(stderr, "%s: picture changed at %.1f ms\n", argv[0],
+                                 Ms(changed - start).count());
             } else if (at - changed >= Quiet) {
                 result = Times{mapped, Ms(changed - start).count()};
                 break;

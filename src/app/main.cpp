@@ -92,10 +92,11 @@ int main(int argc, char* argv[]) {
 
     MainForm.show();
 
-    // The window maps first. The program's icon and the hidden About box come
-    // right after its first picture; the About entry makes the box itself if
-    // it is chosen before that.
+    // The window maps first. The engine libraries, the program's icon and the
+    // hidden About box come right after its first picture; the About entry
+    // makes the box itself if it is chosen before that.
     new AfterFirstPaint(&MainForm, [&MainForm] {
+        PreloadEngineLibraries();
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TMediaAboutBox::ProgramPicture())));
         if (!MainForm.MediaAboutBox)
             MainForm.MediaAboutBox = new TMediaAboutBox(&MainForm);

@@ -16,3 +16,7 @@ bool PrepareMovieControl();
 // The drivers of the MCI device: cdaudio (libcdio), sequencer (FluidSynth),
 // generic (libmpv).
 std::unique_ptr<MciDriverFactory> CreateMciDriverFactory();
+// Opens the engine libraries on a thread of their own, for a program whose
+// window shows: the first open of a file then finds them loaded, and the user
+// interface never waits for them.
+void PreloadEngineLibraries();

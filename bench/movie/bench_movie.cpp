@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
     panel.resize(1280, 720); // the clip's size
     auto* movie = static_cast<MpvMovie*>(CreateMovieControl(&panel));
     panel.show();
+    // As the program does once its window is up: the engine libraries load
+    // in the background before the first open.
+    QTimer::singleShot(0, &app, [] { PreloadEngineLibraries(); });
     int status = 0;
     QObject::connect(movie, &TActiveMovie::OnError, &app,
                      [&](int, const QString& description, const QString&) {

@@ -7,7 +7,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh test
 scripts/build.sh build
-scripts/build.sh build-asan -DVISTREL_SANITIZE=ON
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# The engine tests mostly wait for media playing in real time, so the
+# sanitizer build compiles (at a lower priority) while the plain build's tests
+# run, and the sanitizer tests run as two halves side by side. Every run of
+# tests has its own display, sound server and settings (scripts/services.sh).
+nice -n 10 scripts/build.sh build-asan -DVISTREL_SANITIZE=ON >"$logs/asan-build" 2>&1 &
+asan_build=$!
 
 export QT_QPA_PLATFORM=xcb
 # LeakSanitizer: VISTREL_DETECT_LEAKS=1 turns it on in the sanitizer run, so
@@ -22,6 +30,21 @@ export VISTREL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
 status=0
 echo "== tests: plain build"
 scripts/services.sh ctest --test-dir build --output-on-failure --timeout 300 || status=1
+
+echo "== build: ASan+UBSan"
+built=0
+wait "$asan_build" || built=$?
+cat "$logs/asan-build"
+[ "$built" -eq 0 ] || exit 1
+
 echo "== tests: ASan+UBSan build"
-scripts/services.sh ctest --test-dir build-asan --output-on-failure --timeout 600 || status=1
+# Two halves of about the same length: the movie tests, and all the others.
+half() {
+  scripts/services.sh ctest --test-dir build-asan --output-on-failure --timeout 600 "$@"
+}
+half -R movie >"$logs/asan-movie" 2>&1 & movie=$!
+half -E movie >"$logs/asan-others" 2>&1 & others=$!
+wait "$movie" || status=1
+wait "$others" || status=1
+cat "$logs/asan-others" "$logs/asan-movie"
 exit $status

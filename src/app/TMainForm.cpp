@@ -85,9 +85,6 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
 
     m_created = true;
     m_guard->Run([this] { FormCreate(); });
-    // The buttons copy the commands' state on every tick; the first picture
-    // of the window shows it already.
-    ButtonUpdate();
 }
 
 TMainForm::~TMainForm() {

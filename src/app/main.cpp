@@ -90,6 +90,10 @@ int main(int argc, char* argv[]) {
     // The media keys and the desktop's media controls; nothing without a bus.
     const std::unique_ptr<MprisService> desktopControls = MprisService::Start(MainForm);
 
+    // The buttons copy their commands' state on every tick; the copy the
+    // first tick would make comes before the first picture, so the window
+    // shows its final state at once.
+    MainForm.ButtonUpdate();
     MainForm.show();
 
     // The window maps first. The engine libraries, the program's icon and the

@@ -18,11 +18,10 @@ nice -n 10 scripts/build.sh build-asan -DVISTREL_SANITIZE=ON >"$logs/asan-build"
 asan_build=$!
 
 export QT_QPA_PLATFORM=xcb
-# LeakSanitizer: VISTREL_DETECT_LEAKS=1 turns it on in the sanitizer run, so
-# that a leak of our own fails the test that made it; tests/lsan.supp lists
-# what third-party libraries keep for the life of the process. Off by default
-# until the whole suite has passed with it.
-export ASAN_OPTIONS="detect_leaks=${VISTREL_DETECT_LEAKS:-0}:abort_on_error=1:strict_init_order=1"
+# LeakSanitizer is on in the sanitizer run: a leak of our own fails the test
+# that made it. tests/lsan.supp lists only what third-party libraries keep for
+# the life of the process. VISTREL_DETECT_LEAKS=0 turns leak checking off.
+export ASAN_OPTIONS="detect_leaks=${VISTREL_DETECT_LEAKS:-1}:abort_on_error=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export VISTREL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2

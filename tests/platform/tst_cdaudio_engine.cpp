@@ -478,6 +478,17 @@ void TestCdAudio::hostileImages_data() {
         << CdImage::cueSheet(QStringLiteral("a\\b.bin"), CdImage::threeTones())
         << QByteArray("a\\b.bin") << QString();
 
+    // libcdio loses the name of a FILE line that no TRACK follows; with leak
+    // checking on, such a sheet shows it.
+    const QByteArray fileLine = "FILE \"tones.bin\" BINARY\r\n";
+    QTest::newRow("CUE naming its file twice")
+        << QByteArray("twice.cue") << fileLine + sheet << QByteArray("tones.bin") << QString();
+    QTest::newRow("CUE ending in a FILE line")
+        << QByteArray("trailing.cue") << sheet + fileLine << QByteArray("tones.bin") << QString();
+    QTest::newRow("CUE naming its file after the first track")
+        << QByteArray("late.cue") << QByteArray(sheet).replace(fileLine, QByteArray()) + fileLine
+        << QByteArray("tones.bin") << QString();
+
     QTest::newRow("links in a loop")
         << QByteArray("loop.cue") << QByteArray() << QByteArray()
         << QStringLiteral("The file \"loop.cue\" cannot be opened: its symbolic links form a "

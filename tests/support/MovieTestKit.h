@@ -22,11 +22,18 @@
 template <typename Test> int runOnEachView(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
+    QStringList arguments = app.arguments();
     for (const char* view : {"opengl", "software"}) {
         qputenv("VISTREL_MOVIE_RENDER", view);
         // A fresh test object each time: its clips and files start anew.
         Test test;
-        failed += QTest::qExec(&test, argc, argv);
+        failed += QTest::qExec(&test, arguments);
+        // QtTest's crash handler, installed again by a second run in the
+        // same process, never ends on a fatal signal: an abort after the
+        // runs (LeakSanitizer's report at exit) would print stack traces,
+        // each through gdb, until ctest kills the test. The first run's
+        // handler is enough.
+        arguments.append(QStringLiteral("-nocrashhandler"));
     }
     qunsetenv("VISTREL_MOVIE_RENDER");
     return failed;

@@ -103,6 +103,11 @@ Sheet ReadCue(const QByteArray& bytes) {
     if (!sheet.error.isEmpty())
         return sheet;
     QByteArray out;
+    // libcdio keeps the name of a FILE line for the track that follows it
+    // and loses it when no track does (a FILE line after another, or at the
+    // end). Each FILE line is written just before the first TRACK after it,
+    // and one that no TRACK follows is left out.
+    QByteArray fileLine;
     for (const QByteArray& line : lines(bytes)) {
         qsizetype rest = 0;
         const QByteArray word = keyword(line, &rest);
@@ -137,9 +142,13 @@ Sheet ReadCue(const QByteArray& bytes) {
                 sheet.error = QStringLiteral("a FILE line names no file");
                 return sheet;
             }
-            out += "FILE \"" + placeholder(int(sheet.files.size())) + "\" BINARY\r\n";
+            fileLine = "FILE \"" + placeholder(int(sheet.files.size())) + "\" BINARY\r\n";
             sheet.files.append(ref);
             continue;
+        }
+        if (word == "TRACK") {
+            out += fileLine;
+            fileLine.clear();
         }
         out += line.trimmed() + "\r\n";
     }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,7 @@ private slots:
     void panelGrabHoldsTheVideo();
     void softwareViewDrawsEachFrameOnce();
     void softwareViewDrawsOnlyItsOwnPlace();
+    void eachFrameCountedOnce();
     void audioShowsOurPicture();
     void windowSizes_data();
     void windowSizes();
@@ -193,6 +195,35 @@ void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
     QCOMPARE(overwritten, 0);
     // And the view's place shows the video.
     QVERIFY(showFrame(stage, m_clips, 40) < 8);
+}
+
+void TestMovieView::eachFrameCountedOnce() {
+    // Played to its end, every frame of the clip is counted once: shown, or
+    // left out because the window could not draw it in time (counted twice
+    // before, by two names of libmpv's one counter).
+    MovieStage stage;
+    // Counted from frame 100, shown paused: the frames of the player's start
+    // are left out.
+    QVERIFY(showFrame(stage, m_clips, 100) < 8);
+    auto* movie = static_cast<MpvMovie*>(stage.movie);
+    const MpvMovie::FrameCounts start = movie->frameCounts();
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(movie->frameCounts().shown > start.shown + 2, 5000);
+    // The UI thread busy for a while, as under a heavy load: the player
+    // cannot have the frames of that time drawn.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 500) {
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentState() == TActiveMovie::Stopped, 10000);
+    const MpvMovie::FrameCounts end = movie->frameCounts();
+    const qint64 shown = end.shown - start.shown;
+    const qint64 dropped = end.dropped - start.dropped;
+    const QString found = QStringLiteral("%1 shown, %2 dropped").arg(shown).arg(dropped);
+    QVERIFY2(dropped > 0, qPrintable(found));
+    // Frames 101 to 124, and the player may hand over the paused frame 100
+    // once more as it starts playing.
+    QVERIFY2(shown + dropped >= 24 && shown + dropped <= 25, qPrintable(found));
 }
 
 void TestMovieView::audioShowsOurPicture() {

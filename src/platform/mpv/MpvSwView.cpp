@@ -60,15 +60,8 @@ void MpvSwView::updateCallback(void* self) {
 void MpvSwView::onFrame() {
     if (!m_ownsRenderContext)
         return;
-    mpv_render_context* context = m_mpv.renderContext();
-    if (!(mpv_render_context_update(context) & MPV_RENDER_UPDATE_FRAME))
+    if (!(mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
         return;
-    // The same frame again (the player asks for a redraw when it starts or
-    // stops, for one) is drawn but not counted as another frame shown.
-    mpv_render_frame_info info{};
-    mpv_render_param next{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-    const bool again = mpv_render_context_get_info(context, next) >= 0 &&
-                       (info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
     ++m_frame;
     const QWindow* shownIn = window()->windowHandle();
     if (!isVisible() || !shownIn || !shownIn->isExposed()) {
@@ -78,8 +71,6 @@ void MpvSwView::onFrame() {
         update();
         return;
     }
-    if (!again)
-        m_newFrame = true;
     update();
 }
 
@@ -111,8 +102,15 @@ bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    // Counted as drawn once libmpv has it: a frame the player gave up on
+    // waiting for (and counted as dropped) is drawn again, not counted again.
+    const bool newFrame = m_mpv.nextFrameIsNew();
     ++m_renders;
-    return mpv_render_context_render(m_mpv.renderContext(), params) >= 0;
+    if (mpv_render_context_render(m_mpv.renderContext(), params) < 0)
+        return false;
+    if (newFrame)
+        ++m_framesShown;
+    return true;
 }
 
 bool MpvSwView::renderIntoBackingStore(QPainter& painter, const QRegion& region) {
@@ -188,10 +186,6 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
         renderIntoOwnImage();
         // At the widget's size: a plain copy of the part to paint.
         painter.drawImage(rect(), m_image);
-    }
-    if (onScreen && m_newFrame) {
-        m_newFrame = false;
-        ++m_framesShown;
     }
 }
 

@@ -69,8 +69,6 @@ private:
     qint64 m_frame = 0;
     qint64 m_imageFrame = -1;
     QImage m_image;
-    // A new frame of the player waits to be drawn on the screen.
-    bool m_newFrame = false;
     qint64 m_framesShown = 0;
     qint64 m_renders = 0;
     qint64 m_directRenders = 0;

@@ -64,13 +64,10 @@ void MpvSwView::onFrame() {
         return;
     ++m_frame;
     const QWindow* shownIn = window()->windowHandle();
-    if (!isVisible() || !shownIn || !shownIn->isExposed()) {
-        // Nobody sees it: the frame is taken without the costly drawing, and
-        // drawn when the view is painted next.
+    // Nobody sees it: the frame is taken without the costly drawing, and
+    // drawn when the view is painted next.
+    if (!isVisible() || !shownIn || !shownIn->isExposed())
         skipFrame();
-        update();
-        return;
-    }
     update();
 }
 

@@ -38,7 +38,7 @@ frames=250 # 10 s at 25 frames a second
 
 mpv_common=(--no-config --hwdec=no --ao=pulse --osc=no --load-scripts=no --ytdl=no
   --msg-level=all=error,statusline=status
-  '--term-status-msg=drops ${vo-drop-frame-count} ${frame-drop-count}')
+  '--term-status-msg=drops ${frame-drop-count} ${decoder-frame-drop-count}')
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b + 0 == 0) print "-"; else printf "%.2f", a/b}'; }
@@ -56,7 +56,8 @@ measure() { # name kind(ours|mpv) command...
     awk '/^frames_dropped/ {print $2}' "$work/out" >>"$work/$name.dropped"
     awk '/^view/ {print $2}' "$work/out" | tail -n1 >"$work/$name.view"
   else
-    # mpv's status line: "drops VO DECODER", the last one shown.
+    # mpv's status line: "drops VO DECODER", the last one shown (each counter
+    # once: vo-drop-frame-count is an older name of frame-drop-count).
     tr '\r' '\n' <"$work/out" | awk '/drops/ {v = $(NF-1); d = $NF} END {print v + d}' >"$work/drops"
     cat "$work/drops" >>"$work/$name.dropped"
     awk -v f="$frames" '{print (f > $1 ? f - $1 : 0)}' "$work/drops" >>"$work/$name.shown"

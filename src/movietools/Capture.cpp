@@ -37,13 +37,6 @@ QImage TMainForm::SilverPanelPicture() {
     if (Movie1->isVisibleTo(panel)) {
         QImage frame = Movie1->CurrentFrame().convertToFormat(QImage::Format_RGB32);
         if (!frame.isNull()) {
-            // A renderer may leave the unused byte of its pixels at 0; the
-            // picture is opaque whatever it holds.
-            for (int y = 0; y < frame.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(frame.scanLine(y));
-                for (int x = 0; x < frame.width(); ++x)
-                    line[x] |= 0xff000000u;
-            }
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(Movie1->geometry(), frame);

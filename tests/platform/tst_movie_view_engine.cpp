@@ -8,6 +8,8 @@
 #include "support/ScopedEnv.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +23,8 @@ private slots:
     void panelGrabHoldsTheVideo_data();
     void panelGrabHoldsTheVideo();
     void softwareViewDrawsEachFrameOnce();
+    void softwareViewDrawsOnlyItsOwnPlace();
+    void eachFrameCountedOnce();
     void audioShowsOurPicture();
     void windowSizes_data();
     void windowSizes();
@@ -99,12 +103,23 @@ void TestMovieView::panelGrabHoldsTheVideo() {
         QCOMPARE(grabbed.pixel(1, grabbed.height() / 2), qRgb(0, 0, 0));
     if (place.top() > 2)
         QCOMPARE(grabbed.pixel(grabbed.width() / 2, 1), qRgb(0, 0, 0));
-    // The control's own copy is opaque too.
+    // The control's own copy is opaque too, bars included.
     const QImage frame = stage.movie->CurrentFrame().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(frame.size(), size);
-    QCOMPARE(qAlpha(frame.pixel(0, 0)), 255);
-    QCOMPARE(qAlpha(frame.pixel(size.width() / 2, size.height() / 2)), 255);
+    int frameSeeThrough = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frameSeeThrough += qAlpha(frame.pixel(x, y)) != 255;
+    QCOMPARE(frameSeeThrough, 0);
 }
+
+namespace {
+
+qint64 framesShown(TActiveMovie* movie) {
+    return static_cast<MpvMovie*>(movie)->frameCounts().shown;
+}
+
+} // namespace
 
 void TestMovieView::softwareViewDrawsEachFrameOnce() {
     if (!softwareWanted())
@@ -113,25 +128,102 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
     QVERIFY(showFrame(stage, m_clips, 12) < 8);
     auto* view = stage.movie->findChild<MpvSwView*>();
     QVERIFY(view);
+    // Grabs and copies of a paused picture share one drawing of it.
+    const qint64 paused = view->renderCount();
+    for (int i = 0; i < 3; ++i) {
+        (void)stage.pictureOfMovie();
+        QCOMPARE(stage.movie->CurrentFrame().size(), stage.movie->size());
+    }
+    QVERIFY2(view->renderCount() <= paused + 1, qPrintable(QString::number(view->renderCount())));
+    // Playing, each frame is drawn once, straight into the window, and
+    // counted once.
+    stage.movie->Run();
+    const qint64 before = framesShown(stage.movie);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > before + 2, 5000);
     const qint64 renders = view->renderCount();
-    // Paints, grabs and copies of a paused picture reuse the frame drawn.
-    stage.panel.repaint();
-    (void)stage.pictureOfMovie();
-    (void)stage.movie->CurrentFrame();
-    stage.movie->hide();
-    stage.movie->show();
-    QCOMPARE(view->renderCount(), renders);
-    // A new size needs the frame drawn once more, at that size.
-    stage.movie->resize(300, 200);
-    (void)stage.pictureOfMovie();
-    (void)stage.movie->CurrentFrame();
-    QCOMPARE(view->renderCount(), renders + 1);
-    // A step to the next frame draws it once.
-    stage.movie->SetCurrentPosition(13);
-    QTRY_COMPARE_WITH_TIMEOUT(view->renderCount(), renders + 2, 5000);
-    stage.panel.repaint();
-    (void)stage.movie->CurrentFrame();
-    QCOMPARE(view->renderCount(), renders + 2);
+    const qint64 direct = view->directRenderCount();
+    const qint64 shown = framesShown(stage.movie);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) >= shown + 20, 5000);
+    const qint64 newShown = framesShown(stage.movie) - shown;
+    QCOMPARE(view->renderCount() - renders, newShown);
+    QCOMPARE(view->directRenderCount() - direct, newShown);
+    stage.movie->Pause();
+    // A step to another frame shows it.
+    stage.movie->SetCurrentPosition(30);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + newShown, 5000);
+}
+
+void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
+    // The software view draws into the window's own pixels: everything
+    // around it stays as it was painted, whatever its place in the window.
+    if (!softwareWanted())
+        QSKIP("the software view's drawing");
+    MovieStage stage;
+    QVERIFY(openMedia(stage.movie, m_clips.path("frames.avi")));
+    stage.movie->move(7, 5);
+    const QRect movie = stage.movie->geometry();
+    const QRect around[] = {
+        QRect(0, movie.top(), movie.left(), movie.height()),
+        QRect(movie.right() + 1, movie.top(), 9, movie.height()),
+        QRect(0, 0, movie.right() + 10, movie.top()),
+        QRect(0, movie.bottom() + 1, movie.right() + 10, 9),
+    };
+    for (const QRect& place : around) {
+        auto* marker = new QWidget(&stage.panel);
+        marker->setAutoFillBackground(true);
+        QPalette palette = marker->palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        marker->setPalette(palette);
+        marker->setGeometry(place);
+        marker->show();
+    }
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    const qint64 direct = view->directRenderCount();
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(view->directRenderCount() > direct + 10, 5000);
+    stage.movie->Pause();
+    QPaintDevice* device = stage.panel.backingStore()->paintDevice();
+    QCOMPARE(device->devType(), int(QInternal::Image));
+    const auto* pixels = static_cast<const QImage*>(device);
+    QCOMPARE(pixels->devicePixelRatio(), 1.0);
+    int overwritten = 0;
+    for (const QRect& place : around)
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                overwritten += (pixels->pixel(x, y) & 0xffffff) != 0xff0000;
+    QCOMPARE(overwritten, 0);
+    // And the view's place shows the video.
+    QVERIFY(showFrame(stage, m_clips, 40) < 8);
+}
+
+void TestMovieView::eachFrameCountedOnce() {
+    // Played to its end, every frame of the clip is counted once: shown, or
+    // left out because the window could not draw it in time (counted twice
+    // before, by two names of libmpv's one counter).
+    MovieStage stage;
+    // Counted from frame 100, shown paused: the frames of the player's start
+    // are left out.
+    QVERIFY(showFrame(stage, m_clips, 100) < 8);
+    auto* movie = static_cast<MpvMovie*>(stage.movie);
+    const MpvMovie::FrameCounts start = movie->frameCounts();
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(movie->frameCounts().shown > start.shown + 2, 5000);
+    // The UI thread busy for a while, as under a heavy load: the player
+    // cannot have the frames of that time drawn.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 500) {
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentState() == TActiveMovie::Stopped, 10000);
+    const MpvMovie::FrameCounts end = movie->frameCounts();
+    const qint64 shown = end.shown - start.shown;
+    const qint64 dropped = end.dropped - start.dropped;
+    const QString found = QStringLiteral("%1 shown, %2 dropped").arg(shown).arg(dropped);
+    QVERIFY2(dropped > 0, qPrintable(found));
+    // Frames 101 to 124, and the player may hand over the paused frame 100
+    // once more as it starts playing.
+    QVERIFY2(shown + dropped >= 24 && shown + dropped <= 25, qPrintable(found));
 }
 
 void TestMovieView::audioShowsOurPicture() {

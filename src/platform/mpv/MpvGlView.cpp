@@ -83,11 +83,11 @@ void MpvGlView::paintGL() {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(m_mpv.renderContext(), params);
-    if (m_framePending) {
-        m_framePending = false;
+    // Counted as drawn once libmpv has it: a frame the player gave up on
+    // waiting for (and counted as dropped) is drawn again, not counted again.
+    const bool newFrame = m_mpv.nextFrameIsNew();
+    if (mpv_render_context_render(m_mpv.renderContext(), params) >= 0 && newFrame)
         ++m_framesShown;
-    }
 }
 
 void MpvGlView::updateCallback(void* self) {
@@ -102,7 +102,6 @@ void MpvGlView::onFrame() {
         return;
     const QWindow* window = this->window()->windowHandle();
     if (isVisible() && window && window->isExposed()) {
-        m_framePending = true;
         update();
         return;
     }

@@ -37,8 +37,6 @@ private:
     MpvHandle& m_mpv;
     Hooks m_hooks;
     bool m_ownsRenderContext = false;
-    // A new frame waits for paintGL.
-    bool m_framePending = false;
     qint64 m_framesShown = 0;
     std::atomic<bool> m_framePosted{false};
 };

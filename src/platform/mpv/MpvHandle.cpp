@@ -73,6 +73,17 @@ void MpvHandle::freeRenderContext() {
     m_render = nullptr;
 }
 
+bool MpvHandle::nextFrameIsNew() const {
+    if (!m_render)
+        return false;
+    mpv_render_frame_info info{};
+    mpv_render_param next{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    if (mpv_render_context_get_info(m_render, next) < 0)
+        return false;
+    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+           !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+}
+
 int MpvHandle::command(std::initializer_list<const char*> args) {
     return command(args, nullptr);
 }

@@ -36,6 +36,10 @@ public:
     bool createRenderContext(mpv_render_param* params);
     void freeRenderContext();
     mpv_render_context* renderContext() const { return m_render; }
+    // Whether the next render will draw a frame of the video not drawn
+    // before: false when it would draw the last one again (no new frame
+    // waits, or the player asks for a redraw when it pauses or resumes).
+    bool nextFrameIsNew() const;
 
     // Commands go as argument lists, never as one command string, so that
     // file names with blanks, quotes or any other letters pass unchanged.

@@ -52,7 +52,7 @@ inline constexpr char EstimatedVfFps[] = "estimated-vf-fps";
 inline constexpr char Vid[] = "vid";
 inline constexpr char Speed[] = "speed";
 inline constexpr char FrameDropCount[] = "frame-drop-count";
-inline constexpr char VoDropFrameCount[] = "vo-drop-frame-count";
+inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
 inline constexpr char FileFormat[] = "file-format";
 
 // libavformat's name for MPEG program streams (MPEG-1 and MPEG-2 .mpg).

@@ -560,5 +560,8 @@ void MpvSession::setDisplayMode(int mode) {
 qint64 MpvSession::framesDropped() const {
     if (!m_engineReady)
         return 0;
-    return m_mpv->getInt(MpvName::FrameDropCount, 0) + m_mpv->getInt(MpvName::VoDropFrameCount, 0);
+    // Frames the output left out, and those the decoder did (each counted
+    // once: the older names of these counters are the same counters).
+    return m_mpv->getInt(MpvName::FrameDropCount, 0) +
+           m_mpv->getInt(MpvName::DecoderFrameDropCount, 0);
 }

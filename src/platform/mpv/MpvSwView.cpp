@@ -3,53 +3,23 @@
 #include "platform/UiPost.h"
 #include "platform/mpv/MpvHandle.h"
 
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace {
 
-constexpr QRgb Opaque = 0xff000000;
-
-bool transparentAt(const QImage& image, int x, int y) {
-    return (reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] & Opaque) != Opaque;
-}
-
-void makeOpaque(QImage& image, const QRect& area) {
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
-            line[x] |= Opaque;
-    }
-}
-
 // libmpv writes every pixel of the picture opaque but clears the bars around
 // it (above and below, or left and right, when the shapes differ) to
-// transparent black. Only the bars are made opaque: found along the middle
-// column and row, since libmpv centres the picture.
-void makeBarsOpaque(QImage& image) {
-    const int w = image.width();
-    const int h = image.height();
-    if (w == 0 || h == 0)
-        return;
-    int top = 0;
-    while (top < h && transparentAt(image, w / 2, top))
-        ++top;
-    if (top == h) {
-        makeOpaque(image, image.rect());
-        return;
+// transparent black. A picture handed out is opaque everywhere.
+void makeOpaque(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] |= 0xff000000u;
     }
-    int bottom = 0;
-    while (bottom < h - top && transparentAt(image, w / 2, h - 1 - bottom))
-        ++bottom;
-    int left = 0;
-    while (left < w && transparentAt(image, left, h / 2))
-        ++left;
-    int right = 0;
-    while (right < w - left && transparentAt(image, w - 1 - right, h / 2))
-        ++right;
-    makeOpaque(image, QRect(0, 0, w, top));
-    makeOpaque(image, QRect(0, h - bottom, w, bottom));
-    makeOpaque(image, QRect(0, top, left, h - top - bottom));
-    makeOpaque(image, QRect(w - right, top, right, h - top - bottom));
 }
 
 } // namespace
@@ -92,14 +62,12 @@ void MpvSwView::onFrame() {
         return;
     if (!(mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
         return;
-    m_stale = true;
-    if (!isVisible()) {
-        // Nobody sees it: the frame is taken without the costly drawing.
+    ++m_frame;
+    const QWindow* shownIn = window()->windowHandle();
+    // Nobody sees it: the frame is taken without the costly drawing, and
+    // drawn when the view is painted next.
+    if (!isVisible() || !shownIn || !shownIn->isExposed())
         skipFrame();
-        return;
-    }
-    renderIfStale();
-    ++m_framesShown;
     update();
 }
 
@@ -118,65 +86,111 @@ QSize MpvSwView::targetSize() const {
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
-void MpvSwView::renderIfStale() {
-    if (!m_ownsRenderContext)
-        return;
-    const QSize size = targetSize();
-    if (size.isEmpty())
-        return;
-    if (m_image.size() != size) {
-        m_image = QImage(size, QImage::Format_RGB32);
-        m_stale = true;
-    }
-    if (!m_stale)
-        return;
-    m_image.setDevicePixelRatio(devicePixelRatioF());
-    // QImage::Format_RGB32 lies in memory as blue, green, red, alpha, and
-    // wants its alpha opaque.
+bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
+    // Blue, green, red, alpha in memory: QImage::Format_RGB32.
     int surface[2] = {size.width(), size.height()};
-    size_t stride = size_t(m_image.bytesPerLine());
+    size_t bytesPerLine = size_t(stride);
     int block = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, surface},
         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgra")},
-        {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-        {MPV_RENDER_PARAM_SW_POINTER, m_image.bits()},
+        {MPV_RENDER_PARAM_SW_STRIDE, &bytesPerLine},
+        {MPV_RENDER_PARAM_SW_POINTER, pixels},
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
+    // Counted as drawn once libmpv has it: a frame the player gave up on
+    // waiting for (and counted as dropped) is drawn again, not counted again.
+    const bool newFrame = m_mpv.nextFrameIsNew();
     ++m_renders;
     if (mpv_render_context_render(m_mpv.renderContext(), params) < 0)
-        m_image.fill(Qt::black);
-    else
-        makeBarsOpaque(m_image);
-    m_stale = false;
+        return false;
+    if (newFrame)
+        ++m_framesShown;
+    return true;
 }
 
-void MpvSwView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_image.isNull())
+bool MpvSwView::renderIntoBackingStore(QPainter& painter, const QRegion& region) {
+    // libmpv draws the whole view: only when all of it is to be painted, so
+    // that nothing drawn over it (a widget above it) is overwritten.
+    if (!(QRegion(rect()) - region).isEmpty())
+        return false;
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (device->devType() != QInternal::Image)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    // The image of an opaque window (Qt keeps it with an alpha channel for
+    // quicker drawing): its alpha is not shown, so the bars libmpv leaves
+    // transparent black show black. Shared pixels would have to be copied
+    // first: the window would not show them.
+    const QWindow* shownIn = window()->windowHandle();
+    if (!shownIn || shownIn->format().hasAlpha() || !image->isDetached())
+        return false;
+    if (image->format() != QImage::Format_RGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale)
+        return false;
+    const QRectF exact = toDevice.mapRect(QRectF(rect()));
+    const QRect place = exact.toRect();
+    if (QRectF(place) != exact || place.size() != targetSize() || !image->rect().contains(place))
+        return false;
+    const qsizetype stride = image->bytesPerLine();
+    // constBits(): the image is not shared, and its own pixels are wanted.
+    uchar* pixels = const_cast<uchar*>(image->constBits()) + place.y() * stride + place.x() * 4;
+    ++m_directRenders;
+    if (!render(pixels, place.size(), stride))
         painter.fillRect(rect(), Qt::black);
+    return true;
+}
+
+void MpvSwView::renderIntoOwnImage() {
+    const QSize size = targetSize();
+    if (size.isEmpty()) {
+        m_image = QImage();
+        m_imageFrame = -1;
+        return;
+    }
+    if (m_imageFrame == m_frame && m_image.size() == size)
+        return;
+    // A picture handed out keeps its pixels: a new image for the next frame.
+    if (m_image.size() != size || !m_image.isDetached())
+        m_image = QImage(size, QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(devicePixelRatioF());
+    if (render(m_image.bits(), size, m_image.bytesPerLine()))
+        makeOpaque(m_image);
     else
-        // At the widget's size: a plain copy of the part to repaint.
+        m_image.fill(Qt::black);
+    m_imageFrame = m_frame;
+}
+
+void MpvSwView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (!m_ownsRenderContext || targetSize().isEmpty()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    QBackingStore* store = backingStore();
+    const bool onScreen = store && painter.paintEngine()->paintDevice() == store->paintDevice();
+    if (onScreen && renderIntoBackingStore(painter, event->region())) {
+        // The view's own picture is of an earlier frame: not kept.
+        if (m_imageFrame != m_frame) {
+            m_image = QImage();
+            m_imageFrame = -1;
+        }
+    } else {
+        renderIntoOwnImage();
+        // At the widget's size: a plain copy of the part to paint.
         painter.drawImage(rect(), m_image);
-}
-
-void MpvSwView::resizeEvent(QResizeEvent*) {
-    // The frame now shown, drawn again at the new size.
-    if (isVisible())
-        renderIfStale();
-}
-
-void MpvSwView::showEvent(QShowEvent*) {
-    // Frames that came while hidden were taken but not drawn.
-    renderIfStale();
+    }
 }
 
 QImage MpvSwView::picture() {
     if (!m_ownsRenderContext)
         return {};
-    renderIfStale();
-    QImage copy = m_image.copy();
+    renderIntoOwnImage();
+    QImage copy = m_image;
     copy.setDevicePixelRatio(1);
     return copy;
 }

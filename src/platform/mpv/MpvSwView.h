@@ -8,15 +8,21 @@
 #include <atomic>
 
 class MpvHandle;
+class QPainter;
 
-// Shows the player's video through libmpv's software renderer: each frame is
-// drawn once, at the widget's size, into one image the view keeps and reuses,
-// and painted from there. The image is opaque everywhere (the bars beside the
-// picture included), so that a grab of any window holding the view shows the
-// video.
+// Shows the player's video through libmpv's software renderer.
 //
-// A frame that comes while the view is hidden is taken without drawing it;
-// the view draws the frame then current when it is shown again.
+// On the screen each frame is drawn once, at the widget's size, straight into
+// the window's backing store while the widget paints: no picture of its own
+// to keep, and no copy of it per frame. Where the window has no backing-store
+// image to draw into, or only part of the view is to be painted, and for
+// grabs and copies of the picture, the frame is drawn into an image of the
+// view's own instead, made opaque (the bars beside the picture included) and
+// kept until the next frame.
+//
+// A frame that comes while the view is hidden, or its window is not on the
+// screen, is taken without drawing it; the view draws the frame then current
+// when it is painted again.
 class MpvSwView final : public QWidget, public MpvView {
     Q_OBJECT
 public:
@@ -31,14 +37,14 @@ public:
     QImage picture() override;
     qint64 framesShown() const override { return m_framesShown; }
 
-    // How many times a frame was drawn into the image (for the tests: never
-    // more than once for one frame at one size).
+    // For the tests: how many times libmpv drew a frame for the view (on the
+    // screen, or into its own image), and how many of those went straight
+    // into the window's backing store.
     qint64 renderCount() const { return m_renders; }
+    qint64 directRenderCount() const { return m_directRenders; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     // Called by libmpv on one of its threads: only queues onFrame().
@@ -46,18 +52,25 @@ private:
     void onFrame();
     // Lets libmpv drop the current frame without drawing it.
     void skipFrame();
-    // Draws the current frame into m_image at the widget's size, unless it is
-    // there already.
-    void renderIfStale();
+    // Draws the current frame into `size` pixels at `pixels`; false when
+    // libmpv could not.
+    bool render(uchar* pixels, QSize size, qsizetype stride);
+    // Draws the current frame into the painter's backing-store image at the
+    // widget's place; false when that cannot be done for this paint.
+    bool renderIntoBackingStore(QPainter& painter, const QRegion& region);
+    // Makes m_image hold the current frame at the widget's size, opaque.
+    void renderIntoOwnImage();
     QSize targetSize() const;
 
     MpvHandle& m_mpv;
     Hooks m_hooks;
     bool m_ownsRenderContext = false;
+    // The frames libmpv has handed over: m_image holds frame m_imageFrame.
+    qint64 m_frame = 0;
+    qint64 m_imageFrame = -1;
     QImage m_image;
-    // The image does not hold the current frame at the widget's size.
-    bool m_stale = true;
     qint64 m_framesShown = 0;
     qint64 m_renders = 0;
+    qint64 m_directRenders = 0;
     std::atomic<bool> m_framePosted{false};
 };

@@ -31,6 +31,8 @@ public:
     // The picture now shown, at the view's size, opaque; null when there is
     // none.
     virtual QImage picture() = 0;
-    // How many of the player's frames the view has drawn for the screen.
+    // How many of the player's frames the view has drawn for the screen (or
+    // first for a copy of the picture), each counted once: drawing the same
+    // frame again does not count.
     virtual qint64 framesShown() const = 0;
 };

@@ -58,3 +58,5 @@ MPV(void, , mpv_render_context_set_update_callback,
 MPV(uint64_t, 0, mpv_render_context_update, (mpv_render_context * ctx), (ctx))
 MPV(int, Missing, mpv_render_context_render, (mpv_render_context * ctx, mpv_render_param* params),
     (ctx, params))
+MPV(int, Missing, mpv_render_context_get_info, (mpv_render_context * ctx, mpv_render_param param),
+    (ctx, param))

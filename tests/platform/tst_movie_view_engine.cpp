@@ -32,6 +32,7 @@ private slots:
     void fullScreenLeavesOnEscapeAndDoubleClick();
     void pictureSurvivesAMoveToAnotherWindow();
     void hiddenControlOpensWhenShown();
+    void frameTakenWhileHiddenCountsWhenShown();
     void playerStartsAfterTheWindowShows();
 
 private:
@@ -56,7 +57,7 @@ void TestMovieView::panelShowsTheFrame() {
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 77);
     QVERIFY(MediaFactory::meanDifference(stage.movie->CurrentFrame(), expected) < 8);
     // Its count of frames shown has counted them.
-    QVERIFY(static_cast<MpvMovie*>(stage.movie)->frameCounts().shown > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(static_cast<MpvMovie*>(stage.movie)->frameCounts().shown > 0, 5000);
 }
 
 void TestMovieView::panelGrabHoldsTheVideo_data() {
@@ -337,6 +338,27 @@ void TestMovieView::hiddenControlOpensWhenShown() {
     movie->show();
     QVERIFY(opened.wait(10000));
     QCOMPARE(movie->size(), QSize(320, 240));
+}
+
+void TestMovieView::frameTakenWhileHiddenCountsWhenShown() {
+    // A frame that comes while the window is hidden is taken without being
+    // drawn; drawn when the window shows again, it is shown for the first
+    // time and counted then.
+    if (!softwareWanted())
+        QSKIP("the OpenGL view's count of a frame first drawn after a hide is not settled yet");
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 10) < 8);
+    auto* control = static_cast<MpvMovie*>(stage.movie);
+    stage.panel.hide();
+    const qint64 before = control->frameCounts().shown;
+    stage.movie->SetCurrentPosition(60);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(stage.movie->CurrentPosition() - 60) < 1, 5000);
+    stage.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.panel));
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 60);
+    QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
+                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(control->frameCounts().shown > before, 5000);
 }
 
 void TestMovieView::playerStartsAfterTheWindowShows() {

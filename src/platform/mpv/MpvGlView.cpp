@@ -86,8 +86,11 @@ void MpvGlView::paintGL() {
     // Counted as drawn once libmpv has it: a frame the player gave up on
     // waiting for (and counted as dropped) is drawn again, not counted again.
     const bool newFrame = m_mpv.nextFrameIsNew();
-    if (mpv_render_context_render(m_mpv.renderContext(), params) >= 0 && newFrame)
+    if (mpv_render_context_render(m_mpv.renderContext(), params) >= 0 &&
+        (newFrame || m_frameUnshown)) {
         ++m_framesShown;
+        m_frameUnshown = false;
+    }
 }
 
 void MpvGlView::updateCallback(void* self) {
@@ -117,6 +120,7 @@ void MpvGlView::onFrame() {
     };
     mpv_render_context_render(m_mpv.renderContext(), params);
     doneCurrent();
+    m_frameUnshown = true;
 }
 
 QImage MpvGlView::picture() {

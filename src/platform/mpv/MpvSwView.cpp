@@ -80,6 +80,7 @@ void MpvSwView::skipFrame() {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(m_mpv.renderContext(), params);
+    m_frameUnshown = true;
 }
 
 QSize MpvSwView::targetSize() const {
@@ -105,8 +106,9 @@ bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
     ++m_renders;
     if (mpv_render_context_render(m_mpv.renderContext(), params) < 0)
         return false;
-    if (newFrame)
+    if (newFrame || m_frameUnshown)
         ++m_framesShown;
+    m_frameUnshown = false;
     return true;
 }
 

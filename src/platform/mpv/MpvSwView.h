@@ -70,6 +70,9 @@ private:
     qint64 m_imageFrame = -1;
     QImage m_image;
     qint64 m_framesShown = 0;
+    // A frame was taken without drawing while nobody could see it: the next
+    // drawing shows it for the first time, and counts it.
+    bool m_frameUnshown = false;
     qint64 m_renders = 0;
     qint64 m_directRenders = 0;
     std::atomic<bool> m_framePosted{false};

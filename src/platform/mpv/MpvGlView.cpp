@@ -83,14 +83,8 @@ void MpvGlView::paintGL() {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    // Counted as drawn once libmpv has it: a frame the player gave up on
-    // waiting for (and counted as dropped) is drawn again, not counted again.
-    const bool newFrame = m_mpv.nextFrameIsNew();
-    if (mpv_render_context_render(m_mpv.renderContext(), params) >= 0 &&
-        (newFrame || m_frameUnshown)) {
+    if (m_mpv.renderFrame(params) == MpvHandle::Drawn::FirstTime)
         ++m_framesShown;
-        m_frameUnshown = false;
-    }
 }
 
 void MpvGlView::updateCallback(void* self) {
@@ -108,19 +102,10 @@ void MpvGlView::onFrame() {
         update();
         return;
     }
-    // Nobody can see the picture: take the frame without drawing it, so that
-    // the player does not wait for a painter that will not come.
+    // Nobody can see the picture: the frame is taken without drawing it.
     makeCurrent();
-    int skip = 1;
-    int block = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_mpv.renderContext(), params);
+    m_mpv.skipFrame();
     doneCurrent();
-    m_frameUnshown = true;
 }
 
 QImage MpvGlView::picture() {

@@ -38,8 +38,5 @@ private:
     Hooks m_hooks;
     bool m_ownsRenderContext = false;
     qint64 m_framesShown = 0;
-    // A frame was taken without drawing while nobody could see it: the next
-    // drawing shows it for the first time, and counts it.
-    bool m_frameUnshown = false;
     std::atomic<bool> m_framePosted{false};
 };

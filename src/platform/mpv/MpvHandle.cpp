@@ -73,15 +73,34 @@ void MpvHandle::freeRenderContext() {
     m_render = nullptr;
 }
 
-bool MpvHandle::nextFrameIsNew() const {
+MpvHandle::Drawn MpvHandle::renderFrame(mpv_render_param* params) {
     if (!m_render)
-        return false;
+        return Drawn::Failed;
     mpv_render_frame_info info{};
     mpv_render_param next{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-    if (mpv_render_context_get_info(m_render, next) < 0)
-        return false;
-    return (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
-           !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+    const bool newFrame =
+        mpv_render_context_get_info(m_render, next) >= 0 &&
+        (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+        !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+    if (mpv_render_context_render(m_render, params) < 0)
+        return Drawn::Failed;
+    const bool firstShowing = newFrame || m_frameUnshown;
+    m_frameUnshown = false;
+    return firstShowing ? Drawn::FirstTime : Drawn::Again;
+}
+
+void MpvHandle::skipFrame() {
+    if (!m_render)
+        return;
+    int skip = 1;
+    int block = 0;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(m_render, params);
+    m_frameUnshown = true;
 }
 
 int MpvHandle::command(std::initializer_list<const char*> args) {

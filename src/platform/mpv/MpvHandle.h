@@ -36,10 +36,16 @@ public:
     bool createRenderContext(mpv_render_param* params);
     void freeRenderContext();
     mpv_render_context* renderContext() const { return m_render; }
-    // Whether the next render will draw a frame of the video not drawn
-    // before: false when it would draw the last one again (no new frame
-    // waits, or the player asks for a redraw when it pauses or resumes).
-    bool nextFrameIsNew() const;
+    // Draws the current frame with `params` (the view's target; the render
+    // never waits for the frame's display time). Says whether that showed a
+    // frame for the first time: a new frame of the video, or one taken
+    // without drawing (skipFrame) while nobody could see it. Drawing the last
+    // frame again (the player redraws when it pauses or resumes) is Again.
+    enum class Drawn { Failed, Again, FirstTime };
+    Drawn renderFrame(mpv_render_param* params);
+    // Takes the current frame without drawing it, so that the player does not
+    // wait for a painter that will not come; the next renderFrame shows it.
+    void skipFrame();
 
     // Commands go as argument lists, never as one command string, so that
     // file names with blanks, quotes or any other letters pass unchanged.
@@ -61,4 +67,5 @@ public:
 private:
     mpv_handle* m_handle = nullptr;
     mpv_render_context* m_render = nullptr;
+    bool m_frameUnshown = false;
 };

@@ -67,20 +67,8 @@ void MpvSwView::onFrame() {
     // Nobody sees it: the frame is taken without the costly drawing, and
     // drawn when the view is painted next.
     if (!isVisible() || !shownIn || !shownIn->isExposed())
-        skipFrame();
+        m_mpv.skipFrame();
     update();
-}
-
-void MpvSwView::skipFrame() {
-    int skipRendering = 1;
-    int block = 0;
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
-        {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-        {MPV_RENDER_PARAM_INVALID, nullptr},
-    };
-    mpv_render_context_render(m_mpv.renderContext(), params);
-    m_frameUnshown = true;
 }
 
 QSize MpvSwView::targetSize() const {
@@ -100,16 +88,11 @@ bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    // Counted as drawn once libmpv has it: a frame the player gave up on
-    // waiting for (and counted as dropped) is drawn again, not counted again.
-    const bool newFrame = m_mpv.nextFrameIsNew();
     ++m_renders;
-    if (mpv_render_context_render(m_mpv.renderContext(), params) < 0)
-        return false;
-    if (newFrame || m_frameUnshown)
+    const MpvHandle::Drawn drawn = m_mpv.renderFrame(params);
+    if (drawn == MpvHandle::Drawn::FirstTime)
         ++m_framesShown;
-    m_frameUnshown = false;
-    return true;
+    return drawn != MpvHandle::Drawn::Failed;
 }
 
 bool MpvSwView::renderIntoBackingStore(QPainter& painter, const QRegion& region) {

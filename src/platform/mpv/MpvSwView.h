@@ -50,8 +50,6 @@ private:
     // Called by libmpv on one of its threads: only queues onFrame().
     static void updateCallback(void* self);
     void onFrame();
-    // Lets libmpv drop the current frame without drawing it.
-    void skipFrame();
     // Draws the current frame into `size` pixels at `pixels`; false when
     // libmpv could not.
     bool render(uchar* pixels, QSize size, qsizetype stride);
@@ -70,9 +68,6 @@ private:
     qint64 m_imageFrame = -1;
     QImage m_image;
     qint64 m_framesShown = 0;
-    // A frame was taken without drawing while nobody could see it: the next
-    // drawing shows it for the first time, and counts it.
-    bool m_frameUnshown = false;
     qint64 m_renders = 0;
     qint64 m_directRenders = 0;
     std::atomic<bool> m_framePosted{false};

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 class TestMovieView : public QObject {
     Q_OBJECT
@@ -33,6 +34,7 @@ private slots:
     void pictureSurvivesAMoveToAnotherWindow();
     void hiddenControlOpensWhenShown();
     void frameTakenWhileHiddenCountsWhenShown();
+    void frameMovedOnWhileBusyIsShown();
     void playerStartsAfterTheWindowShows();
 
 private:
@@ -359,6 +361,22 @@ void TestMovieView::frameTakenWhileHiddenCountsWhenShown() {
     QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
                              5000);
     QTRY_VERIFY_WITH_TIMEOUT(control->frameCounts().shown > before, 5000);
+}
+
+void TestMovieView::frameMovedOnWhileBusyIsShown() {
+    // The player does not wait long for a frame to be drawn: when the program
+    // is too busy to draw it in time, the player moves on to it by itself.
+    // The view then shows that frame, not the one it drew last.
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 10) < 8);
+    stage.movie->SetCurrentPosition(60);
+    // The program busy for longer than the player waits for a drawing (the
+    // blocking is the condition under test, not a wait for it).
+    QThread::msleep(2500);
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 60);
+    QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
+                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(stage.movie->CurrentPosition() - 60) < 1, 5000);
 }
 
 void TestMovieView::playerStartsAfterTheWindowShows() {

@@ -95,13 +95,17 @@ void MpvGlView::updateCallback(void* self) {
 void MpvGlView::onFrame() {
     if (!m_ownsRenderContext)
         return;
-    if (!(mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
-        return;
+    // No frame waiting although the player called: it did not wait for the
+    // last one to be drawn (the program was busy) and moved on to it by
+    // itself. The picture has changed either way.
+    const bool waiting = mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME;
     const QWindow* window = this->window()->windowHandle();
     if (isVisible() && window && window->isExposed()) {
         update();
         return;
     }
+    if (!waiting)
+        return;
     // Nobody can see the picture: the frame is taken without drawing it.
     makeCurrent();
     m_mpv.skipFrame();

@@ -60,13 +60,15 @@ void MpvSwView::updateCallback(void* self) {
 void MpvSwView::onFrame() {
     if (!m_ownsRenderContext)
         return;
-    if (!(mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME))
-        return;
+    // No frame waiting although the player called: it did not wait for the
+    // last one to be drawn (the program was busy) and moved on to it by
+    // itself. The picture has changed either way.
+    const bool waiting = mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME;
     ++m_frame;
     const QWindow* shownIn = window()->windowHandle();
     // Nobody sees it: the frame is taken without the costly drawing, and
     // drawn when the view is painted next.
-    if (!isVisible() || !shownIn || !shownIn->isExposed())
+    if (waiting && (!isVisible() || !shownIn || !shownIn->isExposed()))
         m_mpv.skipFrame();
     update();
 }

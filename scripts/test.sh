@@ -21,7 +21,11 @@ export QT_QPA_PLATFORM=xcb
 # LeakSanitizer is on in the sanitizer run: a leak of our own fails the test
 # that made it. tests/lsan.supp lists only what third-party libraries keep for
 # the life of the process. VISTREL_DETECT_LEAKS=0 turns leak checking off.
-export ASAN_OPTIONS="detect_leaks=${VISTREL_DETECT_LEAKS:-1}:abort_on_error=1:strict_init_order=1"
+# intercept_tls_get_addr=0: GCC 12's sanitizer runtime takes some of glibc's
+# thread-local blocks for an old layout that glibc no longer uses, and its
+# leak check then crashes now and then at exit ("Tracer caught signal 11")
+# without reporting anything.
+export ASAN_OPTIONS="detect_leaks=${VISTREL_DETECT_LEAKS:-1}:abort_on_error=1:strict_init_order=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export VISTREL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2

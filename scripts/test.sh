@@ -31,16 +31,16 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export VISTREL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
 
 status=0
-echo "== tests: plain build"
+echo "== tests: plain build (${SECONDS}s since the start)"
 scripts/services.sh ctest --test-dir build --output-on-failure --timeout 300 || status=1
 
-echo "== build: ASan+UBSan"
+echo "== build: ASan+UBSan (${SECONDS}s since the start)"
 built=0
 wait "$asan_build" || built=$?
 cat "$logs/asan-build"
 [ "$built" -eq 0 ] || exit 1
 
-echo "== tests: ASan+UBSan build"
+echo "== tests: ASan+UBSan build (${SECONDS}s since the start)"
 # Two halves of about the same length: the movie tests, and all the others.
 half() {
   scripts/services.sh ctest --test-dir build-asan --output-on-failure --timeout 600 "$@"
@@ -50,4 +50,6 @@ half -E movie >"$logs/asan-others" 2>&1 & others=$!
 wait "$movie" || status=1
 wait "$others" || status=1
 cat "$logs/asan-others" "$logs/asan-movie"
+echo "== done in ${SECONDS}s"
+if command -v ccache >/dev/null 2>&1; then ccache --show-stats | head -n 8; fi
 exit $status

@@ -50,18 +50,15 @@ QString lastCdioMessage() {
     return t_cdioMessage.isEmpty() ? QStringLiteral("the image is not valid") : t_cdioMessage;
 }
 
-[[noreturn]] void fail(const QString& message) {
-    throw EMCIDeviceError(message);
-}
-
 QByteArray readSheet(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        fail(
+        throw EMCIDeviceError(
             QStringLiteral("The disc image \"%1\" cannot be read: %2.").arg(path, f.errorString()));
     if (f.size() > DiscSheet::MaxSheetBytes)
-        fail(QStringLiteral("The disc image \"%1\" is not a valid CUE or TOC sheet.")
-                 .arg(QFileInfo(path).fileName()));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image \"%1\" is not a valid CUE or TOC sheet.")
+                .arg(QFileInfo(path).fileName()));
     return f.read(DiscSheet::MaxSheetBytes);
 }
 
@@ -123,9 +120,10 @@ QByteArray resolveDataFile(const QString& sheetPath, const QByteArray& named) {
         }
     }
     if (outside)
-        fail(QStringLiteral("The disc image \"%1\" names the file \"%2\", which is outside its "
-                            "folder.")
-                 .arg(sheet.fileName(), shownNamed));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image \"%1\" names the file \"%2\", which is outside its "
+                           "folder.")
+                .arg(sheet.fileName(), shownNamed));
     if (found.isEmpty()) {
         // Sheets from systems that ignore case often differ in case only.
         const QByteArray inside =
@@ -144,14 +142,17 @@ QByteArray resolveDataFile(const QString& sheetPath, const QByteArray& named) {
         }
     }
     if (found.isEmpty())
-        fail(QStringLiteral("The disc image \"%1\" names the file \"%2\", which is missing.")
-                 .arg(sheet.fileName(), shownNamed));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image \"%1\" names the file \"%2\", which is missing.")
+                .arg(sheet.fileName(), shownNamed));
     if (!isPlainFile(found))
-        fail(QStringLiteral("The disc image \"%1\" names \"%2\", which is not a plain file.")
-                 .arg(sheet.fileName(), shownNamed));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image \"%1\" names \"%2\", which is not a plain file.")
+                .arg(sheet.fileName(), shownNamed));
     if (::access(found.constData(), R_OK) != 0)
-        fail(QStringLiteral("The data file \"%1\" of the disc image \"%2\" cannot be read.")
-                 .arg(shownNamed, sheet.fileName()));
+        throw EMCIDeviceError(
+            QStringLiteral("The data file \"%1\" of the disc image \"%2\" cannot be read.")
+                .arg(shownNamed, sheet.fileName()));
     return found;
 }
 
@@ -159,6 +160,8 @@ qint64 fileSize(const QByteArray& path) {
     struct stat st {};
     return ::stat(path.constData(), &st) == 0 ? qint64(st.st_size) : -1;
 }
+
+} // namespace
 
 // A copy of a sheet in a private folder, with its data files linked in under
 // plain names. libcdio's CUE driver always opens "<cue name>.bin" whatever
@@ -185,7 +188,8 @@ private:
 QByteArray StagedImage::link(const QByteArray& target, const QString& name) {
     const QByteArray path = QFile::encodeName(m_dir.filePath(name));
     if (::symlink(target.constData(), path.constData()) != 0)
-        fail(QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
     return path;
 }
 
@@ -193,35 +197,40 @@ void StagedImage::writeSheet(const QString& name, const QByteArray& text) {
     m_sheetPath = m_dir.filePath(name);
     QFile f(m_sheetPath);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
-        fail(QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
 }
 
 std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
     const QString shown = QFileInfo(cuePath).fileName();
     const DiscSheet::Sheet sheet = DiscSheet::ReadCue(readSheet(cuePath));
     if (!sheet.error.isEmpty())
-        fail(QStringLiteral("The disc image \"%1\" is not a valid CUE sheet: %2.")
-                 .arg(shown, sheet.error));
+        throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" is not a valid CUE sheet: %2.")
+                                  .arg(shown, sheet.error));
     QByteArray dataFile;
     for (const DiscSheet::FileRef& ref : sheet.files) {
         if (ref.type != "BINARY")
-            fail(QStringLiteral("The disc image \"%1\" keeps its audio in a %2 file; only BINARY "
-                                "images can be played.")
-                     .arg(shown, ref.type.isEmpty() ? QStringLiteral("untyped")
-                                                    : DiscSheet::ShownName(ref.type)));
+            throw EMCIDeviceError(
+                QStringLiteral("The disc image \"%1\" keeps its audio in a %2 file; only BINARY "
+                               "images can be played.")
+                    .arg(shown, ref.type.isEmpty() ? QStringLiteral("untyped")
+                                                   : DiscSheet::ShownName(ref.type)));
         const QByteArray resolved = resolveDataFile(cuePath, ref.name);
         if (!dataFile.isEmpty() && dataFile != resolved)
-            fail(QStringLiteral("The disc image \"%1\" is split over several files, which is not "
-                                "supported.")
-                     .arg(shown));
+            throw EMCIDeviceError(
+                QStringLiteral("The disc image \"%1\" is split over several files, which is not "
+                               "supported.")
+                    .arg(shown));
         dataFile = resolved;
     }
     if (dataFile.isEmpty())
-        fail(QStringLiteral("The disc image \"%1\" names no data file.").arg(shown));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image \"%1\" names no data file.").arg(shown));
 
     std::unique_ptr<StagedImage> staged(new StagedImage);
     if (!staged->valid())
-        fail(QStringLiteral("The disc image cannot be prepared: no temporary folder."));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
     staged->link(dataFile, QStringLiteral("disc.bin"));
     staged->writeSheet(
         QStringLiteral("disc.cue"),
@@ -233,11 +242,12 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
     const QString shown = QFileInfo(tocPath).fileName();
     const DiscSheet::Sheet sheet = DiscSheet::ReadToc(readSheet(tocPath));
     if (!sheet.error.isEmpty())
-        fail(QStringLiteral("The disc image \"%1\" is not a valid TOC sheet: %2.")
-                 .arg(shown, sheet.error));
+        throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" is not a valid TOC sheet: %2.")
+                                  .arg(shown, sheet.error));
     std::unique_ptr<StagedImage> staged(new StagedImage);
     if (!staged->valid())
-        fail(QStringLiteral("The disc image cannot be prepared: no temporary folder."));
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
     QHash<QByteArray, QByteArray> linked;
     QVector<QByteArray> names;
     for (const DiscSheet::FileRef& ref : sheet.files) {
@@ -245,9 +255,10 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
         // libcdio gives up on a track that runs past its file, and keeps the
         // file open when it does: check it here.
         if (fileSize(resolved) < ref.needBytes)
-            fail(QStringLiteral("The disc image \"%1\" reads past the end of its data file "
-                                "\"%2\".")
-                     .arg(shown, DiscSheet::ShownName(ref.name)));
+            throw EMCIDeviceError(
+                QStringLiteral("The disc image \"%1\" reads past the end of its data file "
+                               "\"%2\".")
+                    .arg(shown, DiscSheet::ShownName(ref.name)));
         QByteArray& path = linked[resolved];
         if (path.isEmpty())
             path = staged->link(resolved, QStringLiteral("data%1.bin").arg(linked.size()));
@@ -256,6 +267,8 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
     staged->writeSheet(QStringLiteral("disc.toc"), DiscSheet::WithFileNames(sheet, names));
     return staged;
 }
+
+namespace {
 
 bool isBlockDevice(const QString& path) {
     struct stat st {};
@@ -336,10 +349,12 @@ void CdDisc::Private::openDrive() {
     if (!cdio) {
         const QString why = t_cdioMessage.isEmpty() ? QStringLiteral("it is busy or not a CD drive")
                                                     : t_cdioMessage;
-        fail(QStringLiteral("The CD drive \"%1\" cannot be opened: %2.").arg(source, why));
+        throw EMCIDeviceError(
+            QStringLiteral("The CD drive \"%1\" cannot be opened: %2.").arg(source, why));
     }
     if (mmc_get_tray_status(cdio) == 1)
-        fail(QStringLiteral("The tray of the CD drive \"%1\" is open.").arg(source));
+        throw EMCIDeviceError(
+            QStringLiteral("The tray of the CD drive \"%1\" is open.").arg(source));
     // A disc just put in takes a few seconds to spin up; wait for it, but
     // not for longer than a drive needs. Each question to the drive has its
     // own time limit, shorter than what is left.
@@ -350,12 +365,14 @@ void CdDisc::Private::openDrive() {
             break;
         const int sense = lastSenseCode(cdio);
         if (sense == SenseNoMedium)
-            fail(QStringLiteral("There is no disc in the CD drive \"%1\".").arg(source));
+            throw EMCIDeviceError(
+                QStringLiteral("There is no disc in the CD drive \"%1\".").arg(source));
         if (sense != SenseNotReady)
             break;
         if (deadline.hasExpired()) {
             qCWarning(lcMci) << "The drive" << source << "was not ready after" << SpinUpMs << "ms";
-            fail(QStringLiteral("The disc in the CD drive \"%1\" is not ready.").arg(source));
+            throw EMCIDeviceError(
+                QStringLiteral("The disc in the CD drive \"%1\" is not ready.").arg(source));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
@@ -365,9 +382,10 @@ void CdDisc::Private::readToc() {
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
-        fail(image
-                 ? QStringLiteral("The disc image \"%1\" has no tracks.").arg(shownName())
-                 : QStringLiteral("There is no readable disc in the CD drive \"%1\".").arg(source));
+        throw EMCIDeviceError(
+            image
+                ? QStringLiteral("The disc image \"%1\" has no tracks.").arg(shownName())
+                : QStringLiteral("There is no readable disc in the CD drive \"%1\".").arg(source));
     const int last = first + count - 1;
     int lastAudio = -1;
     for (int t = first; t <= last; ++t) {
@@ -375,9 +393,10 @@ void CdDisc::Private::readToc() {
             lastAudio = t;
     }
     if (lastAudio < 0)
-        fail(image ? QStringLiteral("The disc image \"%1\" has no audio tracks.").arg(shownName())
-                   : QStringLiteral("The disc in the CD drive \"%1\" has no audio tracks.")
-                         .arg(source));
+        throw EMCIDeviceError(
+            image ? QStringLiteral("The disc image \"%1\" has no audio tracks.").arg(shownName())
+                  : QStringLiteral("The disc in the CD drive \"%1\" has no audio tracks.")
+                        .arg(source));
     origin = cdio_get_track_lsn(cdio, first);
     for (int t = first; t <= lastAudio; ++t) {
         const lsn_t start = cdio_get_track_lsn(cdio, track_t(t));
@@ -390,7 +409,7 @@ void CdDisc::Private::readToc() {
         if (t == lastAudio && dataFollows && end - start > 11400)
             end -= 11400;
         if (start == CDIO_INVALID_LSN || end == CDIO_INVALID_LSN || end < start)
-            fail(
+            throw EMCIDeviceError(
                 QStringLiteral("The table of contents of \"%1\" cannot be read.").arg(shownName()));
         Track track;
         track.start = start - origin;
@@ -404,10 +423,12 @@ void CdDisc::Private::readToc() {
 void CdDisc::Private::startParanoia() {
     drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
     if (!drive || cdio_cddap_open(drive) != 0)
-        fail(QStringLiteral("The audio on \"%1\" cannot be read.").arg(shownName()));
+        throw EMCIDeviceError(
+            QStringLiteral("The audio on \"%1\" cannot be read.").arg(shownName()));
     paranoia = cdio_paranoia_init(drive);
     if (!paranoia)
-        fail(QStringLiteral("The audio on \"%1\" cannot be read.").arg(shownName()));
+        throw EMCIDeviceError(
+            QStringLiteral("The audio on \"%1\" cannot be read.").arg(shownName()));
     // Verify reads, but skip what cannot be read after retries rather than
     // stall on a scratch.
     cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
@@ -440,7 +461,7 @@ QString CdDisc::defaultSource() {
     installCdioLog();
     char* dev = cdio_get_default_device(nullptr);
     if (!dev)
-        fail(QStringLiteral("No CD drive found."));
+        throw EMCIDeviceError(QStringLiteral("No CD drive found."));
     const QString source = QFile::decodeName(dev);
     cdio_free(dev);
     return source;
@@ -454,14 +475,16 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
     if (!info.exists()) {
         // A link that leads nowhere or in a loop is there, but unusable.
         if (info.isSymLink())
-            fail(MediaFileProblem(source));
-        fail(QStringLiteral("No CD drive or disc image found at \"%1\".").arg(source));
+            throw EMCIDeviceError(MediaFileProblem(source));
+        throw EMCIDeviceError(
+            QStringLiteral("No CD drive or disc image found at \"%1\".").arg(source));
     }
     const QString suffix = info.suffix().toLower();
     if (isBlockDevice(source)) {
         d->openDrive();
     } else if (!info.isFile()) {
-        fail(QStringLiteral("\"%1\" is not a CD drive or a disc image.").arg(source));
+        throw EMCIDeviceError(
+            QStringLiteral("\"%1\" is not a CD drive or a disc image.").arg(source));
     } else {
         d->image = true;
         driver_id_t driver = DRIVER_UNKNOWN;
@@ -476,25 +499,27 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
             // libcdio's NRG reader trusts the chunk list: check it first.
             QFile image(source);
             if (!image.open(QIODevice::ReadOnly))
-                fail(QStringLiteral("The disc image \"%1\" cannot be read: %2.")
-                         .arg(info.fileName(), image.errorString()));
+                throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" cannot be read: %2.")
+                                          .arg(info.fileName(), image.errorString()));
             const QString problem = DiscSheet::CheckNrg(image.size(), [&](qint64 at, qint64 n) {
                 return image.seek(at) ? image.read(n) : QByteArray();
             });
             if (!problem.isNull())
-                fail(QStringLiteral("The disc image \"%1\" is not a valid Nero image: %2.")
-                         .arg(info.fileName(), problem));
+                throw EMCIDeviceError(
+                    QStringLiteral("The disc image \"%1\" is not a valid Nero image: %2.")
+                        .arg(info.fileName(), problem));
             driver = DRIVER_NRG;
         } else {
-            fail(QStringLiteral("\"%1\" is not a CD drive or a disc image (CUE, TOC or NRG).")
-                     .arg(info.fileName()));
+            throw EMCIDeviceError(
+                QStringLiteral("\"%1\" is not a CD drive or a disc image (CUE, TOC or NRG).")
+                    .arg(info.fileName()));
         }
         if (d->staged)
             path = QFile::encodeName(d->staged->sheetPath());
         d->cdio = cdio_open(path.constData(), driver);
         if (!d->cdio)
-            fail(QStringLiteral("The disc image \"%1\" cannot be read: %2.")
-                     .arg(info.fileName(), lastCdioMessage()));
+            throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" cannot be read: %2.")
+                                      .arg(info.fileName(), lastCdioMessage()));
     }
     d->readToc();
     const bool paranoia =

@@ -25,10 +25,6 @@ constexpr int LoadTimeoutMs = 8000;
 enum Observed : uint64_t { ObserveTimePos = 1, ObserveEof };
 constexpr uint64_t SeekReply = 1;
 
-[[noreturn]] void fail(const QString& message) {
-    throw EMCIDeviceError(message);
-}
-
 // mpv expands "${...}" in a window title; "$$" is a plain "$".
 QByteArray literalTitle(const QString& text) {
     QString escaped = text;
@@ -49,20 +45,20 @@ void GenericDriver::open(const QString& fileName) {
     const QFileInfo info(fileName);
     const QString shown = info.fileName();
     if (fileName.isEmpty())
-        fail(QStringLiteral("No file was named for the device."));
+        throw EMCIDeviceError(QStringLiteral("No file was named for the device."));
     if (!info.exists())
-        fail(QStringLiteral("The file \"%1\" does not exist.").arg(shown));
+        throw EMCIDeviceError(QStringLiteral("The file \"%1\" does not exist.").arg(shown));
     // mpv would play the files inside a folder.
     if (info.isDir())
-        fail(QStringLiteral("\"%1\" is a folder, not a media file.").arg(shown));
+        throw EMCIDeviceError(QStringLiteral("\"%1\" is a folder, not a media file.").arg(shown));
     if (!info.isReadable())
-        fail(QStringLiteral("The file \"%1\" cannot be read.").arg(shown));
+        throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be read.").arg(shown));
 
     // libmpv reads numbers with the C library, in the "C" locale only.
     std::setlocale(LC_NUMERIC, "C");
     auto mpv = std::make_unique<MpvHandle>();
     if (!*mpv)
-        fail(QStringLiteral("The media engine cannot be started."));
+        throw EMCIDeviceError(QStringLiteral("The media engine cannot be started."));
     using namespace MpvName;
     const QByteArray title = literalTitle(QStringLiteral("Vistrel - ") + shown);
     mpv->applySafeDefaults();
@@ -77,13 +73,13 @@ void GenericDriver::open(const QString& fileName) {
     for (const auto& [name, value] : options)
         mpv->setOption(name, value);
     if (!mpv->initialize())
-        fail(QStringLiteral("The media engine cannot be started."));
+        throw EMCIDeviceError(QStringLiteral("The media engine cannot be started."));
     mpv_observe_property(mpv->get(), ObserveTimePos, TimePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv->get(), ObserveEof, EofReached, MPV_FORMAT_FLAG);
 
     const QByteArray path = QFile::encodeName(info.absoluteFilePath());
     if (mpv->command({LoadFile, path.constData()}) < 0)
-        fail(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
+        throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
 
     // Wait for the outcome here: the device reports the length as soon as it
     // is open.
@@ -92,7 +88,8 @@ void GenericDriver::open(const QString& fileName) {
         const qint64 left = deadline.remainingTime();
         if (left == 0) {
             qCWarning(lcMci) << "libmpv did not load" << fileName << "in" << LoadTimeoutMs << "ms";
-            fail(QStringLiteral("The file \"%1\" took too long to load.").arg(shown));
+            throw EMCIDeviceError(
+                QStringLiteral("The file \"%1\" took too long to load.").arg(shown));
         }
         const mpv_event* event = mpv_wait_event(mpv->get(), double(left) / 1000.0);
         if (event->event_id == MPV_EVENT_FILE_LOADED)
@@ -102,14 +99,15 @@ void GenericDriver::open(const QString& fileName) {
             qCWarning(lcMci) << "libmpv could not load" << fileName << "- reason" << end->reason
                              << "error" << mpv_error_string(end->error);
             if (end->reason == MPV_END_FILE_REASON_REDIRECT)
-                fail(QStringLiteral("The file \"%1\" is a playlist, not a media file.").arg(shown));
-            fail(QStringLiteral("The file \"%1\" cannot be played: %2.")
-                     .arg(shown, end->reason == MPV_END_FILE_REASON_ERROR
-                                     ? mpvErrorReason(end->error)
-                                     : QStringLiteral("it ended while loading")));
+                throw EMCIDeviceError(
+                    QStringLiteral("The file \"%1\" is a playlist, not a media file.").arg(shown));
+            throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played: %2.")
+                                      .arg(shown, end->reason == MPV_END_FILE_REASON_ERROR
+                                                      ? mpvErrorReason(end->error)
+                                                      : QStringLiteral("it ended while loading")));
         }
         if (event->event_id == MPV_EVENT_SHUTDOWN)
-            fail(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
+            throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
     }
 
     m_length = std::max<qint64>(0, std::llround(mpv->getDouble(Duration, 0) * 1000));

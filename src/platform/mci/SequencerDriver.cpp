@@ -86,12 +86,6 @@ qint64 frameOfMicroseconds(qint64 us) {
     return us * PcmOutput::SampleRate / 1000000;
 }
 
-struct SettingsDeleter {
-    void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
-};
-struct SynthDeleter {
-    void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
-};
 } // namespace
 
 // The synthesizer with its SoundFont and the song. render() runs on the
@@ -264,6 +258,12 @@ private:
 
     Smf m_smf;
     // Declared in this order so the synthesizer goes before its settings.
+    struct SettingsDeleter {
+        void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+    };
+    struct SynthDeleter {
+        void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+    };
     std::unique_ptr<fluid_settings_t, SettingsDeleter> m_settings;
     std::unique_ptr<fluid_synth_t, SynthDeleter> m_synth;
     QVector<qint64> m_eventFrames;

@@ -12,8 +12,8 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 # The engine tests mostly wait for media playing in real time, so the
 # sanitizer build compiles (at a lower priority) while the plain build's tests
-# run, and the sanitizer tests run as two halves side by side. Every run of
-# tests has its own display, sound server and settings (scripts/services.sh).
+# run. Every run of tests has its own display, sound server and settings
+# (scripts/services.sh).
 nice -n 10 scripts/build.sh build-asan -DVISTREL_SANITIZE=ON >"$logs/asan-build" 2>&1 &
 asan_build=$!
 
@@ -30,9 +30,24 @@ export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export VISTREL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
 
+# Each build's tests run as two halves of about the same length side by side,
+# the movie tests and all the others, each under its own services.
 status=0
+halves() {
+  local dir=$1 timeout=$2
+  scripts/services.sh ctest --test-dir "$dir" --output-on-failure --timeout "$timeout" \
+    -R movie >"$logs/$dir-movie" 2>&1 &
+  local movie=$!
+  scripts/services.sh ctest --test-dir "$dir" --output-on-failure --timeout "$timeout" \
+    -E movie >"$logs/$dir-others" 2>&1 &
+  local others=$!
+  wait "$movie" || status=1
+  wait "$others" || status=1
+  cat "$logs/$dir-others" "$logs/$dir-movie"
+}
+
 echo "== tests: plain build (${SECONDS}s since the start)"
-scripts/services.sh ctest --test-dir build --output-on-failure --timeout 300 || status=1
+halves build 300
 
 echo "== build: ASan+UBSan (${SECONDS}s since the start)"
 built=0
@@ -41,15 +56,7 @@ cat "$logs/asan-build"
 [ "$built" -eq 0 ] || exit 1
 
 echo "== tests: ASan+UBSan build (${SECONDS}s since the start)"
-# Two halves of about the same length: the movie tests, and all the others.
-half() {
-  scripts/services.sh ctest --test-dir build-asan --output-on-failure --timeout 600 "$@"
-}
-half -R movie >"$logs/asan-movie" 2>&1 & movie=$!
-half -E movie >"$logs/asan-others" 2>&1 & others=$!
-wait "$movie" || status=1
-wait "$others" || status=1
-cat "$logs/asan-others" "$logs/asan-movie"
+halves build-asan 600
 echo "== done in ${SECONDS}s"
 if command -v ccache >/dev/null 2>&1; then ccache --show-stats | head -n 8; fi
 exit $status

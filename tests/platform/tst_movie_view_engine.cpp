@@ -346,8 +346,6 @@ void TestMovieView::frameTakenWhileHiddenCountsWhenShown() {
     // A frame that comes while the window is hidden is taken without being
     // drawn; drawn when the window shows again, it is shown for the first
     // time and counted then.
-    if (!softwareWanted())
-        QSKIP("the OpenGL view's count of a frame first drawn after a hide is not settled yet");
     MovieStage stage;
     QVERIFY(showFrame(stage, m_clips, 10) < 8);
     auto* control = static_cast<MpvMovie*>(stage.movie);

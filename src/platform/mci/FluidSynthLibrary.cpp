@@ -56,3 +56,5 @@ FLUID(int, FLUID_FAILED, fluid_synth_write_s16,
       (fluid_synth_t * synth, int len, void* lout, int loff, int lincr, void* rout, int roff,
        int rincr),
       (synth, len, lout, loff, lincr, rout, roff, rincr))
+
+#undef FLUID

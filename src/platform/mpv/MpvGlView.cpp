@@ -95,12 +95,9 @@ void MpvGlView::updateCallback(void* self) {
 void MpvGlView::onFrame() {
     if (!m_ownsRenderContext)
         return;
-    // No frame waiting although the player called: it did not wait for the
-    // last one to be drawn (the program was busy) and moved on to it by
-    // itself. The picture has changed either way.
-    const bool waiting = mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME;
-    const QWindow* window = this->window()->windowHandle();
-    if (isVisible() && window && window->isExposed()) {
+    // The picture has changed, whether a frame waits or not.
+    const bool waiting = m_mpv.frameWaiting();
+    if (seenOnScreen(*this)) {
         update();
         return;
     }

@@ -89,6 +89,10 @@ MpvHandle::Drawn MpvHandle::renderFrame(mpv_render_param* params) {
     return firstShowing ? Drawn::FirstTime : Drawn::Again;
 }
 
+bool MpvHandle::frameWaiting() {
+    return m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
+}
+
 void MpvHandle::skipFrame() {
     if (!m_render)
         return;

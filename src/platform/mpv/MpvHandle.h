@@ -42,6 +42,12 @@ public:
     // without drawing (skipFrame) while nobody could see it. Drawing the last
     // frame again (the player redraws when it pauses or resumes) is Again.
     enum class Drawn { Failed, Again, FirstTime };
+    // To be asked after each call of the render context's update callback:
+    // whether a frame waits to be drawn. No frame waits although the player
+    // called when it did not wait for the last one to be drawn (the program
+    // was busy) and moved on to it by itself: the picture has changed then
+    // too.
+    bool frameWaiting();
     Drawn renderFrame(mpv_render_param* params);
     // Takes the current frame without drawing it, so that the player does not
     // wait for a painter that will not come; the next renderFrame shows it.

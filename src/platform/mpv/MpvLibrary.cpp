@@ -60,3 +60,5 @@ MPV(int, Missing, mpv_render_context_render, (mpv_render_context * ctx, mpv_rend
     (ctx, params))
 MPV(int, Missing, mpv_render_context_get_info, (mpv_render_context * ctx, mpv_render_param param),
     (ctx, param))
+
+#undef MPV

@@ -60,15 +60,12 @@ void MpvSwView::updateCallback(void* self) {
 void MpvSwView::onFrame() {
     if (!m_ownsRenderContext)
         return;
-    // No frame waiting although the player called: it did not wait for the
-    // last one to be drawn (the program was busy) and moved on to it by
-    // itself. The picture has changed either way.
-    const bool waiting = mpv_render_context_update(m_mpv.renderContext()) & MPV_RENDER_UPDATE_FRAME;
+    const bool waiting = m_mpv.frameWaiting();
+    // The picture has changed, whether a frame waits or not.
     ++m_frame;
-    const QWindow* shownIn = window()->windowHandle();
     // Nobody sees it: the frame is taken without the costly drawing, and
     // drawn when the view is painted next.
-    if (waiting && (!isVisible() || !shownIn || !shownIn->isExposed()))
+    if (waiting && !seenOnScreen(*this))
         m_mpv.skipFrame();
     update();
 }

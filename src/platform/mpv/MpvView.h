@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QWidget>
+#include <QWindow>
 
 #include <functional>
-
-class QWidget;
 
 // The widget that shows the video inside the movie control. There are two:
 // MpvGlView renders through OpenGL, MpvSwView through libmpv's software
@@ -35,4 +35,11 @@ public:
     // first for a copy of the picture), each counted once: drawing the same
     // frame again does not count.
     virtual qint64 framesShown() const = 0;
+
+protected:
+    // Whether anybody can see `view`: shown, in a window that is on screen.
+    static bool seenOnScreen(const QWidget& view) {
+        const QWindow* window = view.window()->windowHandle();
+        return view.isVisible() && window && window->isExposed();
+    }
 };

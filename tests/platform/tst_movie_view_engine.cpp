@@ -196,8 +196,18 @@ void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
             for (int x = place.left(); x <= place.right(); ++x)
                 overwritten += (pixels->pixel(x, y) & 0xffffff) != 0xff0000;
     QCOMPARE(overwritten, 0);
-    // And the view's place shows the video.
+    // And the view's place shows the video: in a grab of the panel, and in
+    // the window's own pixels as the screen shows them (without their alpha
+    // byte, which an X11 window does not show).
     QVERIFY(showFrame(stage, m_clips, 40) < 8);
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
+    auto onScreen = [&] {
+        const auto* image = static_cast<const QImage*>(stage.panel.backingStore()->paintDevice());
+        const QImage colours(image->constBits(), image->width(), image->height(),
+                             image->bytesPerLine(), QImage::Format_RGB32);
+        return MediaFactory::meanDifference(colours.copy(stage.movie->geometry()), expected);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(onScreen() < 8, qPrintable(QString::number(onScreen())), 5000);
 }
 
 void TestMovieView::eachFrameCountedOnce() {

@@ -4,6 +4,7 @@
 #include "platform/mpv/MpvHandle.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,9 +12,10 @@
 
 namespace {
 
-// libmpv writes every pixel of the picture opaque but clears the bars around
-// it (above and below, or left and right, when the shapes differ) to
-// transparent black. A picture handed out is opaque everywhere.
+// libmpv draws blue, green and red bytes and leaves the fourth byte of each
+// pixel zero, for the picture and for the bars beside it alike: the cheapest
+// of its formats, as it packs no alpha channel. A picture handed out is made
+// opaque everywhere.
 void makeOpaque(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -75,13 +77,14 @@ QSize MpvSwView::targetSize() const {
 }
 
 bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
-    // Blue, green, red, alpha in memory: QImage::Format_RGB32.
+    // Blue, green, red and a zero byte in memory: QImage::Format_RGB32 but
+    // for the alpha.
     int surface[2] = {size.width(), size.height()};
     size_t bytesPerLine = size_t(stride);
     int block = 0;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_SW_SIZE, surface},
-        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgra")},
+        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("bgr0")},
         {MPV_RENDER_PARAM_SW_STRIDE, &bytesPerLine},
         {MPV_RENDER_PARAM_SW_POINTER, pixels},
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
@@ -103,12 +106,15 @@ bool MpvSwView::renderIntoBackingStore(QPainter& painter, const QRegion& region)
     if (device->devType() != QInternal::Image)
         return false;
     auto* image = static_cast<QImage*>(device);
-    // The image of an opaque window (Qt keeps it with an alpha channel for
-    // quicker drawing): its alpha is not shown, so the bars libmpv leaves
-    // transparent black show black. Shared pixels would have to be copied
-    // first: the window would not show them.
+    // The image of an opaque X11 window (Qt keeps it with an alpha channel
+    // for quicker drawing): the window's visual has no alpha, so the zero
+    // alpha libmpv leaves is never shown. Elsewhere (a Wayland compositor
+    // blends the image by its alpha) the view draws an opaque picture of its
+    // own. Shared pixels would have to be copied first: the window would not
+    // show them.
     const QWindow* shownIn = window()->windowHandle();
-    if (!shownIn || shownIn->format().hasAlpha() || !image->isDetached())
+    if (!shownIn || shownIn->format().hasAlpha() || !image->isDetached() ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
     if (image->format() != QImage::Format_RGB32 &&
         image->format() != QImage::Format_ARGB32_Premultiplied)

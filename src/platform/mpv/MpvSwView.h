@@ -12,11 +12,12 @@ class QPainter;
 
 // Shows the player's video through libmpv's software renderer.
 //
-// On the screen each frame is drawn once, at the widget's size, straight into
-// the window's backing store while the widget paints: no picture of its own
-// to keep, and no copy of it per frame. Where the window has no backing-store
-// image to draw into, or only part of the view is to be painted, and for
-// grabs and copies of the picture, the frame is drawn into an image of the
+// On an X11 screen each frame is drawn once, at the widget's size, straight
+// into the window's backing store while the widget paints: no picture of its
+// own to keep, no copy of it per frame, and no alpha channel to fill, as the
+// window shows none. Where the window has no backing-store image to draw
+// into, or only part of the view is to be painted, on other platforms, and
+// for grabs and copies of the picture, the frame is drawn into an image of the
 // view's own instead, made opaque (the bars beside the picture included) and
 // kept until the next frame.
 //

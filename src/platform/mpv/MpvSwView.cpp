@@ -69,7 +69,10 @@ void MpvSwView::onFrame() {
     // drawn when the view is painted next.
     if (waiting && !seenOnScreen(*this))
         m_mpv.skipFrame();
-    update();
+    // Drawn now rather than on the window's next update: a frame is due now,
+    // and this spares a round through the event loop and its update timer
+    // per frame. Nothing is drawn while the view is hidden.
+    repaint();
 }
 
 QSize MpvSwView::targetSize() const {

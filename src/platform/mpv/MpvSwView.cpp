@@ -67,11 +67,15 @@ void MpvSwView::onFrame() {
     ++m_frame;
     // Nobody sees it: the frame is taken without the costly drawing, and
     // drawn when the view is painted next.
-    if (waiting && !seenOnScreen(*this))
-        m_mpv.skipFrame();
+    if (!seenOnScreen(*this)) {
+        if (waiting)
+            m_mpv.skipFrame();
+        update();
+        return;
+    }
     // Drawn now rather than on the window's next update: a frame is due now,
     // and this spares a round through the event loop and its update timer
-    // per frame. Nothing is drawn while the view is hidden.
+    // per frame.
     repaint();
 }
 

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 class TestMoviePosition : public QObject {
     Q_OBJECT
 private slots:
@@ -18,6 +20,7 @@ private slots:
     void seekLandsOnTheTarget();
     void framesModeCountsFrames();
     void cueStepsAddUp();
+    void runningPositionMovesOnAndNeverBack();
     void transportStates();
     void stopRewindsToSelectionStart();
     void rateTwoPlaysTwiceAsFast();
@@ -107,6 +110,33 @@ void TestMoviePosition::cueStepsAddUp() {
     stage.movie->SetCurrentPosition(1.0);
     stage.movie->Run();
     QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 1.3, 5000);
+}
+
+void TestMoviePosition::runningPositionMovesOnAndNeverBack() {
+    MovieStage stage;
+    TActiveMovie* movie = stage.movie;
+    QVERIFY(openMedia(movie, m_clips.path("clip.avi")));
+    movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.3, 5000);
+    // A read while the movie runs asks the player for a newer position; a
+    // seek right after it must not be undone by that answer.
+    const double before = movie->CurrentPosition();
+    QVERIFY(before < 2.0);
+    movie->SetCurrentPosition(3.0);
+    QCOMPARE(movie->CurrentPosition(), 3.0);
+    // Read over and over until the player has landed and moved on: from the
+    // target on, never back where the movie was.
+    double lowest = 99;
+    double last = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            last = movie->CurrentPosition();
+            lowest = std::min(lowest, last);
+            return last > 3.3;
+        },
+        5000));
+    QVERIFY2(lowest >= 3.0, qPrintable(QString::number(lowest)));
+    QCOMPARE(movie->CurrentState(), int(TActiveMovie::Running));
 }
 
 void TestMoviePosition::transportStates() {

@@ -171,10 +171,6 @@ double MpvHandle::getDouble(const char* name, double fallback) const {
     return value;
 }
 
-bool MpvHandle::getDoubleAsync(uint64_t replyId, const char* name) {
-    return m_handle && mpv_get_property_async(m_handle, replyId, name, MPV_FORMAT_DOUBLE) >= 0;
-}
-
 int64_t MpvHandle::getInt(const char* name, int64_t fallback) const {
     int64_t value = 0;
     if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_INT64, &value) < 0)

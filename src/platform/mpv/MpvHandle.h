@@ -68,9 +68,6 @@ public:
     bool setString(const char* name, const char* value);
     QString getString(const char* name) const;
     double getDouble(const char* name, double fallback) const;
-    // Asks for a double without waiting: MPV_EVENT_GET_PROPERTY_REPLY with
-    // `replyId` follows. False when the request could not be sent.
-    bool getDoubleAsync(uint64_t replyId, const char* name);
     int64_t getInt(const char* name, int64_t fallback) const;
 
 private:

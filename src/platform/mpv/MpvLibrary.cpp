@@ -43,9 +43,6 @@ MPV(int, Missing, mpv_set_property_string, (mpv_handle * ctx, const char* name, 
     (ctx, name, data))
 MPV(int, Missing, mpv_get_property,
     (mpv_handle * ctx, const char* name, mpv_format format, void* data), (ctx, name, format, data))
-MPV(int, Missing, mpv_get_property_async,
-    (mpv_handle * ctx, uint64_t reply_userdata, const char* name, mpv_format format),
-    (ctx, reply_userdata, name, format))
 MPV(char*, nullptr, mpv_get_property_string, (mpv_handle * ctx, const char* name), (ctx, name))
 MPV(int, Missing, mpv_observe_property,
     (mpv_handle * mpv, uint64_t reply_userdata, const char* name, mpv_format format),

@@ -17,19 +17,18 @@
 
 namespace {
 
-// Reply ids of the observed properties, of the asynchronous seeks and of the
-// asynchronous reads.
+// Reply ids of the observed properties and of the asynchronous seeks.
 enum Reply : uint64_t {
     ObservePause = 1,
+    ObserveTimePos,
     ObserveDuration,
     ObserveEof,
     ObserveDisplayWidth,
     ObserveDisplayHeight,
     ObserveContainerFps,
+    ObserveEstimatedFps,
     ObserveVid,
     SeekReply,
-    PositionReply,
-    EstimatedFpsReply,
 };
 
 bool flagValue(const mpv_event_property& property, bool fallback) {
@@ -98,16 +97,14 @@ bool MpvSession::start() {
         return false;
     }
     mpv_handle* h = m_mpv->get();
-    // Not the position nor the estimated frame rate: they change with every
-    // frame, and each change of an observed property wakes this thread and
-    // makes the player hand its value over under its lock; they are read
-    // when asked for instead (askForFreshValues()).
     mpv_observe_property(h, ObservePause, N::Pause, MPV_FORMAT_FLAG);
+    mpv_observe_property(h, ObserveTimePos, N::TimePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, ObserveDuration, N::Duration, MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, ObserveEof, N::EofReached, MPV_FORMAT_FLAG);
     mpv_observe_property(h, ObserveDisplayWidth, N::VideoDisplayWidth, MPV_FORMAT_INT64);
     mpv_observe_property(h, ObserveDisplayHeight, N::VideoDisplayHeight, MPV_FORMAT_INT64);
     mpv_observe_property(h, ObserveContainerFps, N::ContainerFps, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, ObserveEstimatedFps, N::EstimatedVfFps, MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, ObserveVid, N::Vid, MPV_FORMAT_STRING);
     mpv_set_wakeup_callback(
         h,
@@ -137,8 +134,6 @@ void MpvSession::viewLost() {
         return;
     if (m_file.entry < 0 && !m_pendingLoad)
         return;
-    if (m_file.opened && !m_paused)
-        syncPosition();
     m_reopen = Reopen{m_file.opened, m_file.timePos, m_paused, m_stopped};
     m_file.entry = -1; // what the ending playback still reports is not ours
     m_file.started = false;
@@ -188,9 +183,6 @@ void MpvSession::handleEvent(const mpv_event& event) {
             }
         }
         break;
-    case MPV_EVENT_GET_PROPERTY_REPLY:
-        handleReply(event);
-        break;
     case MPV_EVENT_PLAYBACK_RESTART:
         // The restart after the last seek sent: the position is the player's
         // own again.
@@ -215,8 +207,6 @@ void MpvSession::handleFileLoaded() {
     // after the open is complete.
     m_file.duration = m_mpv->getDouble(MpvName::Duration, m_file.duration);
     m_file.containerFps = m_mpv->getDouble(MpvName::ContainerFps, m_file.containerFps);
-    m_file.estimatedFps = m_mpv->getDouble(MpvName::EstimatedVfFps, m_file.estimatedFps);
-    syncPosition();
     if (m_mpv->getString(MpvName::FileFormat) == QLatin1String(MpvName::FormatMpegPs))
         m_mpv->setDouble(MpvName::HrSeekDemuxerOffset, MpvName::MpegPsSeekOffset);
     if (m_reopen.active) {
@@ -262,11 +252,7 @@ void MpvSession::handleEndFile(const mpv_event_end_file& endFile) {
 
 void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property) {
     if (id == ObservePause) {
-        const bool was = m_paused;
         m_paused = flagValue(property, m_paused);
-        // Paused by the player itself (at the end): where it stopped.
-        if (m_paused && !was && m_file.opened)
-            syncPosition();
         return;
     }
     if (id == ObserveVid) {
@@ -288,6 +274,10 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
         return;
     double value = 0;
     switch (id) {
+    case ObserveTimePos:
+        if (!m_seeking && doubleValue(property, &value))
+            m_file.timePos = value;
+        break;
     case ObserveDuration:
         if (doubleValue(property, &value))
             m_file.duration = value;
@@ -315,41 +305,11 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
     case ObserveContainerFps:
         m_file.containerFps = doubleValue(property, &value) ? value : 0;
         break;
+    case ObserveEstimatedFps:
+        m_file.estimatedFps = doubleValue(property, &value) ? value : 0;
+        break;
     default:
         break;
-    }
-}
-
-void MpvSession::askForFreshValues() const {
-    if (!m_engineReady || !m_file.opened || m_file.failed)
-        return;
-    // Only while the movie runs does the position move on its own; one
-    // request at a time, and none while a seek is on its way (the position
-    // is its target until the player lands).
-    if (!m_paused && !m_seeking && !m_positionAsked) {
-        m_positionAsked = m_mpv->getDoubleAsync(PositionReply, MpvName::TimePos);
-        m_positionAskedFor = m_positionGeneration;
-    }
-    // The estimate stands in for a frame rate the file does not give.
-    if (m_file.hasVideo && m_file.containerFps <= 0 && !m_fpsAsked)
-        m_fpsAsked = m_mpv->getDoubleAsync(EstimatedFpsReply, MpvName::EstimatedVfFps);
-}
-
-void MpvSession::handleReply(const mpv_event& event) {
-    const auto* property = static_cast<const mpv_event_property*>(event.data);
-    double value = 0;
-    const bool known = event.error >= 0 && property && doubleValue(*property, &value);
-    if (event.reply_userdata == PositionReply) {
-        m_positionAsked = false;
-        // A seek, a pause or another file since the request: the answer is
-        // of an earlier position.
-        if (known && m_positionAskedFor == m_positionGeneration && !m_paused && !m_seeking &&
-            m_file.opened)
-            m_file.timePos = value;
-    } else if (event.reply_userdata == EstimatedFpsReply) {
-        m_fpsAsked = false;
-        if (known && m_file.opened)
-            m_file.estimatedFps = value;
     }
 }
 
@@ -392,7 +352,6 @@ void MpvSession::setFileName(const QString& fileName) {
     m_stopped = true;
     m_playsDone = 0;
     m_seeking = false;
-    ++m_positionGeneration;
     m_reopen = Reopen{};
     m_post.renew();
     emit fileChanged();
@@ -486,7 +445,6 @@ double MpvSession::duration() const {
 }
 
 double MpvSession::currentPosition() const {
-    askForFreshValues();
     return m_file.opened ? toUnit(m_file.timePos, false) : 0;
 }
 
@@ -515,7 +473,6 @@ void MpvSession::seekSeconds(double seconds) {
     // Kept at once, so that a second step before the player answers adds to
     // the first.
     m_file.timePos = seconds;
-    ++m_positionGeneration;
     if (m_file.duration <= 0 || seconds < m_file.duration)
         m_file.eof = false;
     if (m_mpv->seekAsync(SeekReply, seconds, MpvName::SeekAbsoluteExact) >= 0) {
@@ -526,7 +483,6 @@ void MpvSession::seekSeconds(double seconds) {
 
 void MpvSession::syncPosition() {
     m_file.timePos = m_mpv->getDouble(MpvName::TimePos, m_file.timePos);
-    ++m_positionGeneration;
 }
 
 void MpvSession::endOfPlay() {
@@ -542,7 +498,6 @@ void MpvSession::endOfPlay() {
     m_stopped = true;
     m_paused = true;
     m_mpv->setFlag(MpvName::Pause, true);
-    syncPosition();
 }
 
 int MpvSession::currentState() const {
@@ -573,12 +528,8 @@ void MpvSession::pause() {
     if (!m_file.opened)
         return;
     m_stopped = false;
-    const bool wasRunning = !m_paused;
     m_paused = true;
     m_mpv->setFlag(MpvName::Pause, true);
-    // The player has stopped where it is: the position read now stays.
-    if (wasRunning)
-        syncPosition();
 }
 
 void MpvSession::stop() {

@@ -22,16 +22,10 @@ class MpvHandle;
 // starts. libmpv's wakeup callback only queues one drain of its events.
 //
 // The values the status display reads ten times a second (state, position,
-// duration) are kept, so that reading them never waits for libmpv; writing
-// one updates the kept value at once. State and duration are observed. The
-// position changes with every frame, and observing it would cost a wake of
-// this thread and a hand-over under the player's lock per frame: it is read
-// exactly whenever the movie stops moving (opened, paused, at its end, after
-// a seek) and, while it runs, asked for without waiting each time it is read
-// (at most one request on its way), so a running movie's position is at
-// most one read old. Positions are kept in seconds; display mode 1 turns
-// them into frames at the container's frame rate (or the player's estimate
-// when the file gives none) on the way in and out.
+// duration) are observed and kept, so that reading them costs no call into
+// libmpv; writing one updates the kept value at once. Positions are kept in
+// seconds; display mode 1 turns them into frames at the container's frame
+// rate on the way in and out.
 //
 // A file opens only once a view can show its video: setViewReady(true). A view
 // that loses its render context (viewLost()) has the file opened again, where
@@ -120,10 +114,6 @@ private:
     void handleProperty(uint64_t id, const mpv_event_property& property);
     void handleEndFile(const mpv_event_end_file& endFile);
     void handleFileLoaded();
-    void handleReply(const mpv_event& event);
-    // Asks libmpv, without waiting, for the running movie's position and for
-    // a missing frame rate; the answers come as events.
-    void askForFreshValues() const;
 
     void startPendingLoad();
     void maybeComplete();
@@ -172,10 +162,4 @@ private:
 
     int m_seekReplies = 0;
     bool m_seeking = false;
-    // Counts seeks, exact reads and files: an asked-for position that comes
-    // back after one of them is not taken.
-    uint64_t m_positionGeneration = 0;
-    mutable uint64_t m_positionAskedFor = 0;
-    mutable bool m_positionAsked = false;
-    mutable bool m_fpsAsked = false;
 };

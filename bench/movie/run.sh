@@ -10,7 +10,9 @@
 # from its own), peak memory; open to first frame; CPU of a paused movie; and
 # the same playback of a 1920x1080 clip at full screen on a 1920x1080 screen.
 # Medians of several runs, taken in ABBA order so that neither side always
-# runs first. Run by scripts/bench.sh inside scripts/services.sh (Xvfb,
+# runs first, and the median of the per-round ratio of Vistrel to mpv
+# --vo=x11 (this machine's speed drifts more between minutes than the two
+# differ). Run by scripts/bench.sh inside scripts/services.sh (Xvfb,
 # private PulseAudio).
 set -euo pipefail
 bin=${VISTREL_BENCH_BUILD:?run through scripts/bench.sh}/bin
@@ -100,6 +102,18 @@ report() { # prefix base-name title name...
       "$(ratio "$cpu" "$auto_cpu")" "$(per_frame "$cpu" "$shown")" "$shown" "$dropped" "$mem" \
       "$(awk -v a="$mem" -v b="$base_mem" 'BEGIN {printf "%+.1f", a - b}')"
   done
+  # Run by run: both sides of a round ran next to each other, so a ratio per
+  # round leaves out the machine's slower and quicker minutes.
+  local first=$1
+  # (Only when every run of both sides counted: lines pair up by round.)
+  if [ -s "$work/$prefix$first.cpu" ] &&
+    [ "$(wc -l <"$work/$prefix$first.cpu")" = "$(wc -l <"$work/$prefix$base.cpu")" ]; then
+    local ratios
+    ratios=$(paste "$work/$prefix$first.cpu" "$work/$prefix$base.cpu" |
+      awk '$2 + 0 > 0 {printf "%.3f\n", $1 / $2}' | sort -n)
+    printf '  %s / %s, round by round: median %s, from %s to %s\n' "$first" "$base" \
+      "$(median <<<"$ratios")" "$(head -n1 <<<"$ratios")" "$(tail -n1 <<<"$ratios")"
+  fi
 }
 
 # --- 720p in a window of the clip's size --------------------------------------

@@ -73,15 +73,18 @@ void MpvHandle::freeRenderContext() {
     m_render = nullptr;
 }
 
+bool MpvHandle::nextFrameIsNew() {
+    mpv_render_frame_info info{};
+    mpv_render_param next{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+    return mpv_render_context_get_info(m_render, next) >= 0 &&
+           (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+           !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+}
+
 MpvHandle::Drawn MpvHandle::renderFrame(mpv_render_param* params) {
     if (!m_render)
         return Drawn::Failed;
-    mpv_render_frame_info info{};
-    mpv_render_param next{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-    const bool newFrame =
-        mpv_render_context_get_info(m_render, next) >= 0 &&
-        (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
-        !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
+    const bool newFrame = nextFrameIsNew();
     if (mpv_render_context_render(m_render, params) < 0)
         return Drawn::Failed;
     const bool firstShowing = newFrame || m_frameUnshown;
@@ -96,6 +99,7 @@ bool MpvHandle::frameWaiting() {
 void MpvHandle::skipFrame() {
     if (!m_render)
         return;
+    const bool newFrame = nextFrameIsNew();
     int skip = 1;
     int block = 0;
     mpv_render_param params[] = {
@@ -103,8 +107,8 @@ void MpvHandle::skipFrame() {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(m_render, params);
-    m_frameUnshown = true;
+    if (mpv_render_context_render(m_render, params) >= 0 && newFrame)
+        m_frameUnshown = true;
 }
 
 int MpvHandle::command(std::initializer_list<const char*> args) {

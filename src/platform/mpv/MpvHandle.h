@@ -51,6 +51,8 @@ public:
     Drawn renderFrame(mpv_render_param* params);
     // Takes the current frame without drawing it, so that the player does not
     // wait for a painter that will not come; the next renderFrame shows it.
+    // A redraw taken this way leaves nothing unshown: the frame it repeats
+    // was shown (or is still unshown) already.
     void skipFrame();
 
     // Commands go as argument lists, never as one command string, so that
@@ -73,5 +75,7 @@ public:
 private:
     mpv_handle* m_handle = nullptr;
     mpv_render_context* m_render = nullptr;
+    bool nextFrameIsNew();
+
     bool m_frameUnshown = false;
 };

@@ -46,12 +46,47 @@ median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR%2)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b + 0 == 0) print "-"; else printf "%.2f", a/b}'; }
 per_frame() { awk -v c="$1" -v f="$2" 'BEGIN {if (f + 0 == 0) print "-"; else printf "%.2f", 1000 * c / f}'; }
 
-# One measured run: CPU, peak memory, frames shown and dropped.
+# A pause without starting a process: a read that times out on a pipe
+# nobody writes to.
+exec {idle_fd}<> <(:)
+nap() { read -r -t "$1" -u "$idle_fd" || true; }
+ticks_per_second=$(getconf CLK_TCK)
+# CPU ticks (user + system) a running process has used so far; nothing once
+# it is gone. Read by the shell itself, so that sampling starts no process.
+cpu_ticks() { # pid
+  local stat fields
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  read -r -a fields <<<"${stat##*) }"
+  echo $((fields[11] + fields[12]))
+}
+
+# One measured run: CPU, peak memory, frames shown and dropped; and the CPU of
+# the playing alone, from one second after the start (start-up done, the
+# first frames shown) to the last sample before the end, read from /proc
+# every 100 ms in the same way for every contender.
 measure() { # name kind(ours|mpv) command...
   local name=$1 kind=$2; shift 2
-  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >"$work/out" 2>&1 || {
+  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >"$work/out" 2>&1 &
+  local timer=$! child="" first="" last="" now
+  for _ in $(seq 100); do
+    child=$(pgrep -P "$timer" | head -n1) && [ -n "$child" ] && break
+    nap 0.01
+  done
+  nap 1
+  if [ -n "$child" ] && first=$(cpu_ticks "$child"); then
+    last=$first
+    while now=$(cpu_ticks "$child"); do
+      last=$now
+      nap 0.1
+    done
+  fi
+  wait "$timer" || {
     echo "run of $name failed:" >&2; cat "$work/out" >&2; return 0; }
   awk '{printf "%.2f\n", $1 + $2}' "$work/time" >>"$work/$name.cpu"
+  if [ -n "$first" ]; then
+    awk -v a="$first" -v b="$last" -v t="$ticks_per_second" 'BEGIN {printf "%.2f\n", (b - a) / t}' \
+      >>"$work/$name.steady"
+  fi
   awk '{printf "%.1f\n", $3 / 1024}' "$work/time" >>"$work/$name.mem"
   if [ "$kind" = ours ]; then
     awk '/^frames_shown/ {print $2}' "$work/out" >>"$work/$name.shown"
@@ -83,37 +118,42 @@ play_set() { # prefix runs contender...
   done
 }
 
+# Run by run: both sides of a round ran next to each other, so a ratio per
+# round leaves out the machine's slower and quicker minutes. Only when every
+# run of both sides counted: lines pair up by round.
+paired() { # prefix name base-name suffix title
+  local a="$work/$1$2.$4" b="$work/$1$3.$4" ratios
+  [ -s "$a" ] && [ -s "$b" ] && [ "$(wc -l <"$a")" = "$(wc -l <"$b")" ] || return 0
+  ratios=$(paste "$a" "$b" | awk '$2 + 0 > 0 {printf "%.3f\n", $1 / $2}' | sort -n)
+  printf '  %s, %s / %s round by round: median %s, from %s to %s\n' "$5" "$2" "$3" \
+    "$(median <<<"$ratios")" "$(head -n1 <<<"$ratios")" "$(tail -n1 <<<"$ratios")"
+}
+
 report() { # prefix base-name title name...
   local prefix=$1 base=$2 title=$3; shift 3
   local base_cpu; base_cpu=$(median <"$work/$prefix$base.cpu")
   local auto_cpu; auto_cpu=$(median <"$work/${prefix}mpv-auto.cpu" 2>/dev/null || echo 0)
   local base_mem; base_mem=$(median <"$work/$prefix$base.mem")
   echo "$title"
-  printf '  %-34s %8s %8s %8s %9s %7s %7s %9s %8s\n' "" "CPU s" "x x11" "x auto" "ms/frame" "shown" "dropped" "peak MiB" "+MiB"
+  local base_steady; base_steady=$(median <"$work/$prefix$base.steady" 2>/dev/null || echo 0)
+  printf '  %-34s %8s %8s %8s %9s %7s %7s %9s %8s %8s %8s\n' "" "CPU s" "x x11" "x auto" "ms/frame" "shown" "dropped" "peak MiB" "+MiB" "playing" "x x11"
   for name in "$@"; do
     local f="$work/$prefix$name"
     [ -s "$f.cpu" ] || continue
     local cpu shown dropped mem
     cpu=$(median <"$f.cpu"); shown=$(median <"$f.shown"); dropped=$(median <"$f.dropped")
     mem=$(median <"$f.mem")
+    local steady="-"
+    [ -s "$f.steady" ] && steady=$(median <"$f.steady")
     local label=$name
     [ -s "$f.view" ] && label="$name ($(cat "$f.view") view)"
-    printf '  %-34s %8s %8s %8s %9s %7s %7s %9s %8s\n' "$label" "$cpu" "$(ratio "$cpu" "$base_cpu")" \
+    printf '  %-34s %8s %8s %8s %9s %7s %7s %9s %8s %8s %8s\n' "$label" "$cpu" "$(ratio "$cpu" "$base_cpu")" \
       "$(ratio "$cpu" "$auto_cpu")" "$(per_frame "$cpu" "$shown")" "$shown" "$dropped" "$mem" \
-      "$(awk -v a="$mem" -v b="$base_mem" 'BEGIN {printf "%+.1f", a - b}')"
+      "$(awk -v a="$mem" -v b="$base_mem" 'BEGIN {printf "%+.1f", a - b}')" "$steady" \
+      "$(ratio "$steady" "$base_steady")"
   done
-  # Run by run: both sides of a round ran next to each other, so a ratio per
-  # round leaves out the machine's slower and quicker minutes.
-  local first=$1
-  # (Only when every run of both sides counted: lines pair up by round.)
-  if [ -s "$work/$prefix$first.cpu" ] &&
-    [ "$(wc -l <"$work/$prefix$first.cpu")" = "$(wc -l <"$work/$prefix$base.cpu")" ]; then
-    local ratios
-    ratios=$(paste "$work/$prefix$first.cpu" "$work/$prefix$base.cpu" |
-      awk '$2 + 0 > 0 {printf "%.3f\n", $1 / $2}' | sort -n)
-    printf '  %s / %s, round by round: median %s, from %s to %s\n' "$first" "$base" \
-      "$(median <<<"$ratios")" "$(head -n1 <<<"$ratios")" "$(tail -n1 <<<"$ratios")"
-  fi
+  paired "$prefix" "$1" "$base" cpu "CPU"
+  paired "$prefix" "$1" "$base" steady "CPU of the playing"
 }
 
 # --- 720p in a window of the clip's size --------------------------------------
@@ -151,7 +191,7 @@ if [ -s "$work/display" ]; then
   export DISPLAY=$saved_display
 fi
 
-echo "movie control vs mpv, medians of $runs_play runs ($frames frames each; x x11 / x auto: CPU ratio to mpv --vo=x11 / to mpv's own choice; +MiB: peak memory above mpv --vo=x11)"
+echo "movie control vs mpv, medians of $runs_play runs ($frames frames each; x x11 / x auto: CPU ratio to mpv --vo=x11 / to mpv's own choice; +MiB: peak memory above mpv --vo=x11; playing: CPU s from 1 s after the start to the end, start-up left out)"
 report "" mpv-x11 "10 s of 720p H.264 in a 1280x720 window:" vistrel mpv-x11 mpv-auto vistrel-opengl
 [ -s "$work/fs-vistrel.cpu" ] &&
   report fs- mpv-x11 "10 s of 1080p H.264 at full screen on a 1920x1080 screen:" vistrel mpv-x11 mpv-auto

@@ -118,8 +118,8 @@ void TestMoviePosition::runningPositionMovesOnAndNeverBack() {
     QVERIFY(openMedia(movie, m_clips.path("clip.avi")));
     movie->Run();
     QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.3, 5000);
-    // A read while the movie runs asks the player for a newer position; a
-    // seek right after it must not be undone by that answer.
+    // A seek while the movie runs: what the player still reports of where the
+    // movie was, before it lands, must not undo it.
     const double before = movie->CurrentPosition();
     QVERIFY(before < 2.0);
     movie->SetCurrentPosition(3.0);

@@ -73,9 +73,9 @@ public:
     int64_t getInt(const char* name, int64_t fallback) const;
 
 private:
-    mpv_handle* m_handle = nullptr;
-    mpv_render_context* m_render = nullptr;
     bool nextFrameIsNew();
 
+    mpv_handle* m_handle = nullptr;
+    mpv_render_context* m_render = nullptr;
     bool m_frameUnshown = false;
 };

@@ -43,7 +43,7 @@ mpv_common=(--no-config --hwdec=no --ao=pulse --osc=no --load-scripts=no --ytdl=
   '--term-status-msg=drops ${frame-drop-count} ${decoder-frame-drop-count}')
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b + 0 == 0) print "-"; else printf "%.2f", a/b}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b + 0 == 0) print "-"; else printf "%.2f", a/b}'; }
 per_frame() { awk -v c="$1" -v f="$2" 'BEGIN {if (f + 0 == 0) print "-"; else printf "%.2f", 1000 * c / f}'; }
 
 # A pause without starting a process: a read that times out on a pipe

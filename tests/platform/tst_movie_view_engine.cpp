@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 class TestMovieView : public QObject {
     Q_OBJECT
@@ -31,6 +32,7 @@ private slots:
     void windowSizes();
     void fullScreenOnAndOff();
     void fullScreenLeavesOnEscapeAndDoubleClick();
+    void quitInFullScreenEndsTheProgram();
     void pictureSurvivesAMoveToAnotherWindow();
     void hiddenControlOpensWhenShown();
     void frameTakenWhileHiddenCountsWhenShown();
@@ -324,6 +326,27 @@ void TestMovieView::fullScreenLeavesOnEscapeAndDoubleClick() {
     QVERIFY(QTest::qWaitForWindowExposed(full));
     QWidget* inside = full->childAt(full->rect().center());
     QTest::mouseDClick(inside ? inside : full, Qt::LeftButton);
+    QVERIFY(!stage.movie->FullScreenMode());
+    QVERIFY(!stage.otherShownWindow());
+}
+
+void TestMovieView::quitInFullScreenEndsTheProgram() {
+    // The program's Exit quits from its event loop; Qt first closes every
+    // window, the full-screen one included. A refused close there would
+    // cancel the quit and leave the program running.
+    MovieStage stage;
+    QVERIFY(openMedia(stage.movie, m_clips.path("short.avi")));
+    stage.movie->SetFullScreenMode(true);
+    QWidget* full = stage.otherShownWindow();
+    QVERIFY(full);
+    QVERIFY(QTest::qWaitForWindowExposed(full));
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    // A quit that does not come ends the loop after a while, with 1.
+    QTimer refused;
+    refused.setSingleShot(true);
+    connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    refused.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!stage.movie->FullScreenMode());
     QVERIFY(!stage.otherShownWindow());
 }

@@ -306,10 +306,15 @@ bool MpvPresentation::eventFilter(QObject* watched, QEvent* event) {
         setFullScreen(false);
         return true;
     case QEvent::Close:
-        // Closing the full-screen window only leaves full screen.
-        event->ignore();
-        setFullScreen(false);
-        return true;
+        // Closing the full-screen window (the window manager's close, or the
+        // program quitting, which closes every window first) leaves full
+        // screen, and the close goes on: refused, it would cancel the quit.
+        if (watched == m_fullScreenWindow.data()) {
+            setFullScreen(false);
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::Paint:
         if (watched == m_fullScreenWindow.data() && m_session.file().opened &&
             !m_session.file().hasVideo) {

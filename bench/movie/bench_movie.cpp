@@ -121,15 +121,18 @@ int main(int argc, char** argv) {
             movie->Run();
         });
         auto* tick = new QTimer(&app);
-        QObject::connect(tick, &QTimer::timeout, &app, [&] {
+        QObject::connect(tick, &QTimer::timeout, &app, [&, tick] {
             (void)movie->CurrentPosition();
             (void)movie->Duration();
             if (clock.elapsed() > 1000 && movie->CurrentState() == TActiveMovie::Stopped) {
+                // Once: the loop may still run a tick or two before it ends.
+                tick->stop();
                 const MpvMovie::FrameCounts counts = movie->frameCounts();
                 std::printf("view %s\nframes_shown %lld\nframes_dropped %lld\n",
                             movie->softwareRendering() ? "software" : "opengl",
                             static_cast<long long>(counts.shown),
                             static_cast<long long>(counts.dropped));
+                std::fflush(stdout);
                 app.quit();
             }
         });

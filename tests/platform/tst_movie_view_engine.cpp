@@ -280,14 +280,21 @@ void TestMovieView::windowSizes() {
     QCOMPARE(stage.movie->size(), size);
 }
 
+// Turns full screen on: the full-screen window once it is on the screen, or
+// null.
+QWidget* enterFullScreen(MovieStage& stage) {
+    stage.movie->SetFullScreenMode(true);
+    if (!stage.movie->FullScreenMode())
+        return nullptr;
+    QWidget* full = stage.otherShownWindow();
+    return full && QTest::qWaitForWindowExposed(full) ? full : nullptr;
+}
+
 void TestMovieView::fullScreenOnAndOff() {
     MovieStage stage;
     QVERIFY(showFrame(stage, m_clips, 40) < 8);
-    stage.movie->SetFullScreenMode(true);
-    QVERIFY(stage.movie->FullScreenMode());
-    QWidget* full = stage.otherShownWindow();
+    QWidget* full = enterFullScreen(stage);
     QVERIFY(full);
-    QVERIFY(QTest::qWaitForWindowExposed(full));
     QCOMPARE(full->geometry(), stage.movie->screen()->geometry());
     // The control keeps its place and size in the panel meanwhile.
     QCOMPARE(stage.movie->size(), QSize(320, 240));
@@ -312,18 +319,14 @@ void TestMovieView::fullScreenOnAndOff() {
 void TestMovieView::fullScreenLeavesOnEscapeAndDoubleClick() {
     MovieStage stage;
     QVERIFY(openMedia(stage.movie, m_clips.path("short.avi")));
-    stage.movie->SetFullScreenMode(true);
-    QWidget* full = stage.otherShownWindow();
+    QWidget* full = enterFullScreen(stage);
     QVERIFY(full);
-    QVERIFY(QTest::qWaitForWindowExposed(full));
     QTest::keyClick(full, Qt::Key_Escape);
     QVERIFY(!stage.movie->FullScreenMode());
     QVERIFY(!stage.otherShownWindow());
 
-    stage.movie->SetFullScreenMode(true);
-    full = stage.otherShownWindow();
+    full = enterFullScreen(stage);
     QVERIFY(full);
-    QVERIFY(QTest::qWaitForWindowExposed(full));
     QWidget* inside = full->childAt(full->rect().center());
     QTest::mouseDClick(inside ? inside : full, Qt::LeftButton);
     QVERIFY(!stage.movie->FullScreenMode());
@@ -336,10 +339,8 @@ void TestMovieView::quitInFullScreenEndsTheProgram() {
     // cancel the quit and leave the program running.
     MovieStage stage;
     QVERIFY(openMedia(stage.movie, m_clips.path("short.avi")));
-    stage.movie->SetFullScreenMode(true);
-    QWidget* full = stage.otherShownWindow();
+    QWidget* full = enterFullScreen(stage);
     QVERIFY(full);
-    QVERIFY(QTest::qWaitForWindowExposed(full));
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
     // A quit that does not come ends the loop after a while, with 1.
     QTimer refused;

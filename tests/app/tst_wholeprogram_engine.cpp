@@ -58,6 +58,7 @@ private slots:
     void initTestCase();
     void videoOpensPlaysPausesStops();
     void videoCueStepsAndFrames();
+    void exitAtFullScreenEndsTheProgram();
     void midiLoopsAtItsEnd();
     void midiNamedKarFallsBackToTheDevice();
     void discImagePlaysStepsAndLoops();
@@ -149,6 +150,31 @@ void TstWholeProgram::videoCueStepsAndFrames() {
     p.ui().PlayBtn->click();
     QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 45, Wait);
     QVERIFY(!p.ui().TrackLength->text().contains(QLatin1Char('.')));
+    QVERIFY(p.errors.isEmpty());
+}
+
+void TstWholeProgram::exitAtFullScreenEndsTheProgram() {
+    const QString clip = m_clips.path(QStringLiteral("clip.avi"));
+    if (clip.isEmpty())
+        QSKIP("ffmpeg could not make the clip");
+    Program p;
+    p.open(clip);
+    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    p.ui().PlayBtn->click();
+    // The size button's last step is full screen.
+    while (!p->Movie1->FullScreenMode() && p->State.VideoSizeStep < 10)
+        p.ui().ScreenSizeBtn->click();
+    QVERIFY(p->Movie1->FullScreenMode());
+    // Exit from the menu with the program's own ending: a quit of the event
+    // loop. A window that refused to close would cancel it; the loop is then
+    // ended after a while with 1.
+    p->Terminate = [] { QCoreApplication::quit(); };
+    QTimer::singleShot(0, p.form.get(), [&p] { p.ui().Exit1->trigger(); });
+    QTimer refused;
+    refused.setSingleShot(true);
+    connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    refused.start(Wait);
+    QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(p.errors.isEmpty());
 }
 

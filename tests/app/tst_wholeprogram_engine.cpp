@@ -165,16 +165,10 @@ void TstWholeProgram::exitAtFullScreenEndsTheProgram() {
     while (!p->Movie1->FullScreenMode() && p->State.VideoSizeStep < 10)
         p.ui().ScreenSizeBtn->click();
     QVERIFY(p->Movie1->FullScreenMode());
-    // Exit from the menu with the program's own ending: a quit of the event
-    // loop. A window that refused to close would cancel it; the loop is then
-    // ended after a while with 1.
+    // Exit from the menu, with the program's own ending: a quit of the event
+    // loop, which a window refusing to close would cancel.
     p->Terminate = [] { QCoreApplication::quit(); };
-    QTimer::singleShot(0, p.form.get(), [&p] { p.ui().Exit1->trigger(); });
-    QTimer refused;
-    refused.setSingleShot(true);
-    connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    refused.start(Wait);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(runLoopAndQuit([&p] { p.ui().Exit1->trigger(); }, Wait), 0);
     QVERIFY(p.errors.isEmpty());
 }
 

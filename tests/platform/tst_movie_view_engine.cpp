@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 class TestMovieView : public QObject {
     Q_OBJECT
@@ -341,13 +340,7 @@ void TestMovieView::quitInFullScreenEndsTheProgram() {
     QVERIFY(openMedia(stage.movie, m_clips.path("short.avi")));
     QWidget* full = enterFullScreen(stage);
     QVERIFY(full);
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-    // A quit that does not come ends the loop after a while, with 1.
-    QTimer refused;
-    refused.setSingleShot(true);
-    connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    refused.start(5000);
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(runLoopAndQuit([] { QCoreApplication::quit(); }, 5000), 0);
     QVERIFY(!stage.movie->FullScreenMode());
     QVERIFY(!stage.otherShownWindow());
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const bool g_sharedGlContexts = [] {
@@ -106,4 +107,13 @@ QString MovieClips::path(const QString& name) {
         qWarning("could not make %s: %s", qPrintable(name), qPrintable(lastError()));
     m_made.insert(name, made);
     return made;
+}
+
+int runLoopAndQuit(const std::function<void()>& quit, int waitMs) {
+    QTimer::singleShot(0, qApp, quit);
+    QTimer refused;
+    refused.setSingleShot(true);
+    QObject::connect(&refused, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    refused.start(waitMs);
+    return QCoreApplication::exec();
 }

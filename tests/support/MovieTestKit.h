@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 // What the tests of the real movie control share: a window standing in for
 // the silver panel, a wait for the control's answer to a file, and the clips.
 
@@ -58,6 +60,11 @@ struct MovieStage {
 // Gives the control a file and waits for its answer; true when it opened
 // without error.
 bool openMedia(TActiveMovie* movie, const QString& path);
+
+// Runs the application's event loop, as the program does, and does `quit`
+// from inside it: the loop's exit code, or 1 when it still ran `waitMs` later
+// (a quit that was refused).
+int runLoopAndQuit(const std::function<void()>& quit, int waitMs);
 
 class MovieClips;
 

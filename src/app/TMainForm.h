@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/PlayerState.h"
+#include "core/Player.h"
 #include "platform/TActiveMovie.h"
 #include "platform/TMediaPlayer.h"
 
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,9 @@ class MenuClicks;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // What an entry of the Media menu sets up (MediaSelection.cpp).
+    struct MediaKind;
+
     // Takes ownership of both engines. Movie1 becomes the child of SilverPanel.
     TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -48,12 +53,8 @@ public:
     // Shows the print dialog for `printer`; true when the user chose to
     // print. Tests replace it.
     std::function<bool(QPrinter& printer)> ExecPrintDialog;
-    // Seeds the generator of the CD shuffle pick; unset, the clock does. Tests
-    // set it to make the pick known.
-    std::function<unsigned()> ShuffleSeed;
-    // Set once a failed open has been reported and the program is ending: the
-    // status tick and the rest of the handler under way leave the engines alone.
-    bool Ending = false;
+    // The playback state and its commands.
+    Player& player() const { return *m_player; }
 
     // Events.
     void FormCreate();
@@ -172,8 +173,20 @@ protected:
 
 private:
     void connectHandlers();
+    void selectMedia(QAction* item, const MediaKind& kind);
+    void resetDisplayMode();
+    // Starts play and shows it (the disc names itself again).
+    void startPlay();
+    // Chooses the disc from the Media menu and opens it, as its entry does.
+    void reopenDisc();
+    // Shows the unit the movie control now counts in.
+    void switchMovieUnit();
+    void openOther(bool viaDevice);
+    // Reports a failed open, ends the program and the handler under way.
+    void reportAndEnd(const QStringList& lines);
     void fitOuterSize();
 
+    Player* m_player = nullptr;
     std::unique_ptr<HandlerGuard> m_guard;
     std::unique_ptr<QPrinter> m_printer;
     MenuClicks* m_menuClicks = nullptr;

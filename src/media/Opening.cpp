@@ -31,30 +31,28 @@ void DisableMovieCommands(TMainForm& form) {
 // Opens the MCI device and runs what follows a successful open; any failure on
 // the way is reported by MCIErrorTrap, which ends the program.
 template <class Steps> void OpenDeviceGuarded(TMainForm& form, Steps steps) {
+    Player& player = form.player();
     try {
-        form.MediaPlayer1->Open();
+        player.openDevice();
         form.CheckEmAll();
         steps();
     } catch (const std::exception& e) {
         // The box says what every failed open says; the log says why.
         qCWarning(lcMci).noquote()
-            << "The device could not open" << form.MediaPlayer1->FileName() << "-" << e.what();
+            << "The device could not open" << player.deviceFileName() << "-" << e.what();
         form.MCIErrorTrap();
     }
 }
 
 // Hands the dialog's file to the movie control (video and sampled audio).
 void GiveToMovieControl(TMainForm& form) {
-    form.MediaPlayer1->SetEnabled(false);
-    form.Movie1->SetEnabled(true);
-    form.Movie1->show();
-    form.Movie1->SetFileName(form.OpenFileDialog->FileName());
+    form.player().giveToMovie(form.OpenFileDialog->FileName());
     form.CheckEmAll();
 }
 
 // The open-complete event may already have come while the file name was set.
 void ShowMovieFileName(TMainForm& form) {
-    if (form.State.MovieOpened)
+    if (form.player().movieOpen())
         form.ui->FilePlaying->setText(FileNamePart(form.Movie1->FileName()));
 }
 
@@ -74,30 +72,24 @@ void TMainForm::OpenNamedFile(const QString& fileName) {
 }
 
 void TMainForm::StopDeviceForOpen() {
-    State.OtherViaDevice = false;
-    // Stop and close what the MCI device holds. A device left enabled without
-    // open media (a fallback that had no file name) has nothing to stop.
-    const MediaRoute route = State.Route;
-    if ((route == mrAudio || route == mrCD || route == mrOther) && MediaPlayer1->Enabled() &&
-        MediaPlayer1->IsOpen()) {
-        StopBtnClick();
+    // Stop and close what the MCI device holds. A device left switched on
+    // without open media (a fallback that had no file name) has nothing to stop.
+    const MediaRoute route = m_player->route();
+    if ((route == mrAudio || route == mrCD || route == mrOther) && m_player->onDevice() &&
+        m_player->deviceOpen()) {
+        m_player->stop();
         MIDIDisplay();
         UncheckEmAll();
         ButtonUpdate();
-        MediaPlayer1->Close();
-        MediaPlayer1->SetEnabled(false);
+        m_player->closeDevice();
     }
 }
 
 void TMainForm::OpenChosenFile() {
-    MediaPlayer1->SetNotify(false);
-    MediaPlayer1->SetEnabled(false);
-    Movie1->SetEnabled(false);
-    State.MovieOpened = false;
-    Movie1->hide();
+    m_player->switchOff();
     ui->FilePlaying->setText(FileNamePart(OpenFileDialog->FileName()));
     DoubleCheckExtension();
-    switch (State.Route) {
+    switch (m_player->route()) {
     case mrMovie:
         OpenMovie();
         break;
@@ -139,10 +131,9 @@ void TMainForm::OpenWavAudio() {
 
 // MIDI: opened and left waiting for Play.
 void TMainForm::OpenAudio() {
-    Movie1->SetEnabled(false);
-    MediaPlayer1->SetEnabled(true);
-    MediaPlayer1->SetFileName(OpenFileDialog->FileName());
-    if (!MediaPlayer1->FileName().isEmpty()) {
+    const QString fileName = OpenFileDialog->FileName();
+    m_player->switchToDevice(fileName);
+    if (!fileName.isEmpty()) {
         OpenDeviceGuarded(*this, [this] {
             DisableMovieCommands(*this);
             ui->Shuffle1->setEnabled(false);
@@ -153,31 +144,29 @@ void TMainForm::OpenAudio() {
 
 // The audio CD, opened as a whole and started at once.
 void TMainForm::OpenCD() {
-    Movie1->SetEnabled(false);
-    MediaPlayer1->SetEnabled(true);
-    MediaPlayer1->SetFileName(QString());
+    m_player->switchToDevice(QString());
     OpenDeviceGuarded(*this, [this] {
         DisableMovieCommands(*this);
         ui->Edit1->setEnabled(false);
-        State.CDCurrentTrack = 1;
-        State.CDPlayTrack = 1;
+        m_player->discOpened();
         Disable({ui->CueReview1, ui->CueForward1});
         CDDisplay();
-        PlayBtnClick();
+        startPlay();
     });
 }
 
-// Any other file: the movie control first; after it has reported an error
-// (OtherViaDevice), the MCI device. The two branches are tested one after the
-// other: an error raised while the movie control takes the file name runs this
-// routine nested, and the outer run then ends on the device as well.
+// Any other file: the movie control first; after it has reported an error,
+// the MCI device. An error raised while the movie control takes the file name
+// runs the fallback nested, and this run then ends on the device as well.
 void TMainForm::OpenOther() {
-    MediaPlayer1->SetFileName(OpenFileDialog->FileName());
-    if (!State.OtherViaDevice) {
-        Movie1->show();
-        Movie1->SetFileName(OpenFileDialog->FileName());
-        MediaPlayer1->SetEnabled(false);
-        Movie1->SetEnabled(true);
+    openOther(false);
+}
+
+void TMainForm::openOther(bool viaDevice) {
+    const QString fileName = OpenFileDialog->FileName();
+    bool toDevice = viaDevice;
+    if (!viaDevice) {
+        toDevice = m_player->giveOtherToMovie(fileName);
         CheckEmAll();
         DisableCapture(*this);
         Disable({ui->Shuffle1, ui->FS1});
@@ -185,10 +174,9 @@ void TMainForm::OpenOther() {
         ui->msCapLabel->setText(QStringLiteral("Audio Speed"));
         ShowMovieFileName(*this);
     }
-    if (State.OtherViaDevice) {
-        Movie1->SetEnabled(false);
-        MediaPlayer1->SetEnabled(true);
-        if (!MediaPlayer1->FileName().isEmpty()) {
+    if (toDevice) {
+        m_player->switchToDevice(fileName);
+        if (!fileName.isEmpty()) {
             OpenDeviceGuarded(*this, [this] {
                 DisableMovieCommands(*this);
                 ui->Edit1->setEnabled(false);
@@ -202,8 +190,8 @@ void TMainForm::OpenOther() {
 // The file is open: fit the silver frame around the picture and wait paused.
 // The dialog's name is emptied, so the next dialog starts with an empty field.
 void TMainForm::Movie1OpenComplete() {
-    State.MovieOpened = true;
+    m_player->movieOpened();
     CleanUpForm();
-    Movie1->Pause();
+    m_player->holdMovie();
     OpenFileDialog->SetFileName(QString());
 }

@@ -70,7 +70,7 @@ void TstCaptureEngine::snapshotHoldsTheVideo() {
     QVERIFY(!clip.isEmpty());
 
     p->OpenNamedFile(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
     QVERIFY(p.ui().Snapshot1->isEnabled());
     // Frame 40, in seconds at 25 frames a second, shown paused.
     p->Movie1->SetCurrentPosition(1.6);
@@ -107,7 +107,7 @@ void TstCaptureEngine::speedReachesThePlayerAndKeepsPitch() {
     const QString clip = m_clips.path(QStringLiteral("clip.avi"));
     QVERIFY(!clip.isEmpty());
     p->OpenNamedFile(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
 
     if (rate == 2.0)
         p.ui().msTwiceBtn->click();

@@ -158,15 +158,16 @@ void TstMainForm::resizingTheWindowLaysItOut() {
 void TstMainForm::startState() {
     FormFixture f;
     const PlayerState& s = f->State;
-    QCOMPARE(s.Route, mrNone);
+    const Player& player = f->player();
+    QCOMPARE(player.route(), mrNone);
     QVERIFY(s.ProgressBarOn);
-    QVERIFY(!s.LoopOn && !s.ShuffleOn && !s.WasPlaying && !s.DiscEjected);
-    QVERIFY(!s.MovieOpened && !s.OtherViaDevice);
+    QVERIFY(!player.loopOn() && !player.shuffleOn() && !player.discEjected());
+    QVERIFY(!player.movieOpen() && !player.onDevice());
     QCOMPARE(s.VideoSizeStep, 0);
-    QCOMPARE(s.CDTrackCount, 0);
-    QCOMPARE(s.CDCurrentTrack, 0);
-    QCOMPARE(s.CDPlayTrack, 0);
-    QCOMPARE(s.CueInterval, 1.0);
+    QCOMPARE(player.trackCount(), 0);
+    QCOMPARE(player.currentTrack(), 0);
+    QCOMPARE(player.playTrack(), 0);
+    QCOMPARE(player.cueInterval(), 1.0);
     QCOMPARE(s.PositionDecimals, 2);
     QCOMPARE(s.PositionUnitText, QStringLiteral("Seconds: "));
     QVERIFY(s.FileExtension.isEmpty());
@@ -344,7 +345,7 @@ void TstMainForm::codeClickOnDisabledButtonRuns() {
     FormFixture f;
     f.answerDialog(QStringLiteral("/media/clip.avi"));
     f.ui().Open1->trigger();
-    QVERIFY(f->State.MovieOpened);
+    QVERIFY(f->player().movieOpen());
     f.ui().PlayBtn->setEnabled(false);
     f.movie->clearLog();
 
@@ -402,7 +403,7 @@ void TstMainForm::disabledEntryShortcutDoesNothing() {
 
     // A shortcut with modifiers reaches its handler from anywhere in the window.
     QTest::keyClick(f.ui().BarGuageBtn, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(f->State.Route, mrAudio);
+    QCOMPARE(f->player().route(), mrAudio);
     QVERIFY(f.ui().MIDI1->isChecked());
 }
 
@@ -414,10 +415,10 @@ void TstMainForm::checkMarksFlipOncePerChoice() {
     // The handlers set the marks; choosing an entry must not flip them as well.
     QTest::keyClick(f.form(), Qt::Key_L);
     QVERIFY(f.ui().Loop1->isChecked());
-    QVERIFY(f->State.LoopOn);
+    QVERIFY(f->player().loopOn());
     f.ui().Loop1->trigger();
     QVERIFY(!f.ui().Loop1->isChecked());
-    QVERIFY(!f->State.LoopOn);
+    QVERIFY(!f->player().loopOn());
 
     QTest::keyClick(f.form(), Qt::Key_B);
     QVERIFY(!f.ui().ProgressBar1->isChecked());
@@ -495,13 +496,13 @@ void TstMainForm::errorInHandlerShowsOneBoxAndGoesOn() {
     // WAV audio ends by reading the movie control's display mode; it fails there.
     f.ui().WAV1->trigger();
     QCOMPARE(f.errors, QStringList{QStringLiteral("Display mode unavailable")});
-    QCOMPARE(f->State.Route, mrWavAudio); // the steps before the failure stand
+    QCOMPARE(f->player().route(), mrWavAudio); // the steps before the failure stand
 
     // The program goes on: the next command works and shows nothing.
     f.ui().MIDI1->trigger();
-    QCOMPARE(f->State.Route, mrAudio);
+    QCOMPARE(f->player().route(), mrAudio);
     f.ui().WAV1->trigger();
-    QCOMPARE(f->State.Route, mrWavAudio);
+    QCOMPARE(f->player().route(), mrWavAudio);
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.terminations, 0);
 }

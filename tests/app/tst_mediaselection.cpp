@@ -104,7 +104,7 @@ void TstMediaSelection::mediaItem() {
 
     item(f, name)->trigger(); // as from the menu
 
-    QCOMPARE(f->State.Route, route);
+    QCOMPARE(f->player().route(), route);
     QCOMPARE(checkedMediaItems(f), QStringList{name});
     QCOMPARE(f->OpenFileDialog->FilterIndex(), filterIndex);
     if (hidesMovie)
@@ -229,18 +229,18 @@ void TstMediaSelection::extension() {
     f->DoubleCheckExtension();
 
     QCOMPARE(f->State.FileExtension, extension);
-    QCOMPARE(f->State.Route, route);
+    QCOMPARE(f->player().route(), route);
     QCOMPARE(checkedMediaItems(f), QStringList{checked});
 }
 
 void TstMediaSelection::extensionReplacesTheMenuChoice() {
     FormFixture f;
     f.ui().MIDI1->trigger();
-    QCOMPARE(f->State.Route, mrAudio);
+    QCOMPARE(f->player().route(), mrAudio);
 
     f->OpenFileDialog->SetFileName(QStringLiteral("/m/clip.avi"));
     f->DoubleCheckExtension();
-    QCOMPARE(f->State.Route, mrMovie);
+    QCOMPARE(f->player().route(), mrMovie);
     QCOMPARE(checkedMediaItems(f), QStringList{QStringLiteral("VideoAVI1")});
     // The device keeps the type the AVI entry gave it.
     QCOMPARE(f->MediaPlayer1->DeviceType(), dtAVIVideo);
@@ -249,7 +249,7 @@ void TstMediaSelection::extensionReplacesTheMenuChoice() {
     f.ui().MIDI1->trigger();
     f->OpenFileDialog->SetFileName(QStringLiteral("/m/notes.txt"));
     f->DoubleCheckExtension();
-    QCOMPARE(f->State.Route, mrOther);
+    QCOMPARE(f->player().route(), mrOther);
     QCOMPARE(f->MediaPlayer1->DeviceType(), dtSequencer);
 }
 

@@ -619,7 +619,7 @@ void TstMpris::openUri() {
     QCOMPARE(call(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(file).toString()}).type(),
              QDBusMessage::ReplyMessage);
     QCOMPARE(m_f->movie->fileName, file);
-    QCOMPARE(m_f->form()->State.Route, mrMovie);
+    QCOMPARE(m_f->form()->player().route(), mrMovie);
     QCOMPARE(get(PlayerInterface, QStringLiteral("Metadata")).toMap().value("xesam:title"),
              QVariant(QStringLiteral("opened.avi")));
     QCOMPARE(m_f->dialogsShown, 0);
@@ -628,7 +628,7 @@ void TstMpris::openUri() {
     const QString midi = MediaFile(QStringLiteral("plain.mid"));
     m_f->drivers->setScript(MciDriverFactory::Sequencer, FakeMciDriver::Script::file(30000));
     QCOMPARE(call(QStringLiteral("OpenUri"), {midi}).type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(m_f->form()->State.Route, mrAudio);
+    QCOMPARE(m_f->form()->player().route(), mrAudio);
     QCOMPARE(m_f->player->FileName(), midi);
 
     // Nothing but local files.
@@ -638,7 +638,7 @@ void TstMpris::openUri() {
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
     }
-    QCOMPARE(m_f->form()->State.Route, mrAudio);
+    QCOMPARE(m_f->form()->player().route(), mrAudio);
     QCOMPARE(m_f->terminations, 0);
     QVERIFY(m_f->errors.isEmpty());
 }

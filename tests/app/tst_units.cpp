@@ -60,7 +60,7 @@ void TstUnits::unitsSwitchTwice() {
     QCOMPARE(ui.TrackLength->text(), QStringLiteral("in Frames:   1234"));
     QCOMPARE(ui.Time->text(), QStringLiteral("Frames:   5000"));
     // The cue interval keeps its number, now in frames.
-    QCOMPARE(f->State.CueInterval, 1.0);
+    QCOMPARE(f->player().cueInterval(), 1.0);
 
     f->FSBtnClick();
     QCOMPARE(f.movie->displayMode, 0);

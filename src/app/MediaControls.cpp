@@ -1,7 +1,6 @@
 #include "app/MediaControls.h"
 
 #include "app/TMainForm.h"
-#include "ui_main_form.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -18,16 +17,6 @@ qint64 MsToUs(double ms) {
     if (!std::isfinite(ms) || ms <= 0)
         return 0;
     return std::llround(std::min(ms * 1000, 9e18));
-}
-
-struct Speed {
-    QAction* entry;
-    double rate;
-};
-
-// The four speed entries of the Movie menu.
-std::array<Speed, 4> Speeds(Ui::TMainForm& ui) {
-    return {{{ui.MS05X, 0.5}, {ui.MS10X, 1.0}, {ui.MS15X, 1.5}, {ui.MS20X, 2.0}}};
 }
 
 } // namespace
@@ -47,20 +36,18 @@ QString MediaControls::trackKey() const {
 }
 
 MediaControlsState MediaControls::Read() {
-    Ui::TMainForm& ui = *m_form.ui;
+    using Command = TMainForm::Command;
     MediaControlsState s;
-    s.canPlay = ui.Play1->isEnabled();
-    s.canPause = ui.Pause1->isEnabled();
-    s.canGoNext = ui.Forward1->isEnabled();
-    s.canGoPrevious = ui.Rewind1->isEnabled();
-    const bool canCue = ui.CueForward1->isEnabled() && ui.CueReview1->isEnabled();
-    if (ui.MS10X->isEnabled()) {
+    s.canPlay = m_form.CommandEnabled(Command::Play);
+    s.canPause = m_form.CommandEnabled(Command::Pause);
+    s.canGoNext = m_form.CommandEnabled(Command::Forward);
+    s.canGoPrevious = m_form.CommandEnabled(Command::Rewind);
+    const bool canCue =
+        m_form.CommandEnabled(Command::CueForward) && m_form.CommandEnabled(Command::CueReview);
+    if (m_form.SpeedsEnabled()) {
         s.minimumRate = 0.5;
         s.maximumRate = 2.0;
-        for (const Speed& speed : Speeds(ui)) {
-            if (speed.entry->isChecked())
-                s.rate = speed.rate;
-        }
+        s.rate = m_form.CheckedSpeed();
     }
     Player::Progress progress;
     try {
@@ -106,43 +93,43 @@ MediaControlsState MediaControls::Read() {
     return s;
 }
 
-void MediaControls::runCommand(QAction* entry, void (TMainForm::*handler)()) {
+void MediaControls::runCommand(TMainForm::Command command, void (TMainForm::*handler)()) {
     if (!Accepting())
         return;
     m_form.RunHandler([&] {
-        if (entry->isEnabled())
+        if (m_form.CommandEnabled(command))
             (m_form.*handler)();
     });
 }
 
 void MediaControls::Play() {
     if (Read().status != QLatin1String("Playing"))
-        runCommand(m_form.ui->Play1, &TMainForm::PlayBtnClick);
+        runCommand(TMainForm::Command::Play, &TMainForm::PlayBtnClick);
 }
 
 void MediaControls::Pause() {
     // The window's Pause resumes a paused device: only a playing one pauses.
     if (Read().status == QLatin1String("Playing"))
-        runCommand(m_form.ui->Pause1, &TMainForm::PauseBtnClick);
+        runCommand(TMainForm::Command::Pause, &TMainForm::PauseBtnClick);
 }
 
 void MediaControls::PlayPause() {
     if (Read().status == QLatin1String("Playing"))
-        runCommand(m_form.ui->Pause1, &TMainForm::PauseBtnClick);
+        runCommand(TMainForm::Command::Pause, &TMainForm::PauseBtnClick);
     else
-        runCommand(m_form.ui->Play1, &TMainForm::PlayBtnClick);
+        runCommand(TMainForm::Command::Play, &TMainForm::PlayBtnClick);
 }
 
 void MediaControls::Stop() {
-    runCommand(m_form.ui->Stop1, &TMainForm::StopBtnClick);
+    runCommand(TMainForm::Command::Stop, &TMainForm::StopBtnClick);
 }
 
 void MediaControls::Next() {
-    runCommand(m_form.ui->Forward1, &TMainForm::ForwardBtnClick);
+    runCommand(TMainForm::Command::Forward, &TMainForm::ForwardBtnClick);
 }
 
 void MediaControls::Previous() {
-    runCommand(m_form.ui->Rewind1, &TMainForm::RewindBtnClick);
+    runCommand(TMainForm::Command::Rewind, &TMainForm::RewindBtnClick);
 }
 
 // The positional step of the cue commands: the same kinds, engines and
@@ -164,7 +151,7 @@ bool MediaControls::Seek(qint64 offsetUs) {
     const qint64 target = offsetUs < -s.positionUs ? 0 : s.positionUs + offsetUs;
     bool moved = false;
     m_form.RunHandler([&] {
-        if (m_form.ui->CueForward1->isEnabled()) {
+        if (m_form.CommandEnabled(TMainForm::Command::CueForward)) {
             seekTo(target);
             moved = true;
         }
@@ -180,7 +167,7 @@ bool MediaControls::SetPosition(const QString& trackId, qint64 positionUs) {
         return false;
     bool moved = false;
     m_form.RunHandler([&] {
-        if (m_form.ui->CueForward1->isEnabled()) {
+        if (m_form.CommandEnabled(TMainForm::Command::CueForward)) {
             seekTo(positionUs);
             moved = true;
         }
@@ -197,12 +184,7 @@ void MediaControls::SetRate(double rate) {
     }
     if (rate < 0.5 || rate > 2.0)
         return;
-    const auto speeds = Speeds(*m_form.ui);
-    const Speed nearest = *std::min_element(speeds.begin(), speeds.end(), [rate](auto a, auto b) {
-        return std::abs(a.rate - rate) < std::abs(b.rate - rate);
-    });
-    // The entry's own click: it runs its handler only while enabled.
-    m_form.RunHandler([&] { nearest.entry->trigger(); });
+    m_form.RunHandler([&] { m_form.ChooseSpeed(rate); });
 }
 
 bool MediaControls::OpenUri(const QString& uri) {
@@ -217,7 +199,7 @@ bool MediaControls::OpenUri(const QString& uri) {
         return false;
     if (Accepting()) {
         m_form.RunHandler([&] {
-            if (m_form.ui->Open1->isEnabled())
+            if (m_form.CommandEnabled(TMainForm::Command::Open))
                 m_form.OpenNamedFile(path);
         });
     }
@@ -233,5 +215,5 @@ void MediaControls::Raise() {
 }
 
 void MediaControls::Quit() {
-    runCommand(m_form.ui->Exit1, &TMainForm::Exit1Click);
+    runCommand(TMainForm::Command::Exit, &TMainForm::Exit1Click);
 }

@@ -184,6 +184,7 @@ void TMainForm::connectHandlers() {
 
     connect(Timer1, &QTimer::timeout, this,
             [this] { m_guard->RunTick([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::StatusTicked);
 
     connect(Movie1, &TActiveMovie::OnOpenComplete, this, guarded(&TMainForm::Movie1OpenComplete));
     connect(Movie1, &TActiveMovie::OnError, this,

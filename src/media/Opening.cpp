@@ -17,46 +17,42 @@ void Disable(std::initializer_list<QAction*> actions) {
 }
 
 // The commands that only a movie control with a picture can serve: capture.
-void DisableCapture(TMainForm& form) {
-    Disable({form.ui->Snapshot1, form.ui->ToWallpaper1, form.ui->ToPrinter1});
+void DisableCapture(Ui::TMainForm& ui) {
+    Disable({ui.Snapshot1, ui.ToWallpaper1, ui.ToPrinter1});
 }
 
 // The commands that need the movie control at all: size, speeds and units.
-void DisableMovieCommands(TMainForm& form) {
-    Disable({form.ui->CycleVideoSize1, form.ui->MS05X, form.ui->MS10X, form.ui->MS15X,
-             form.ui->MS20X, form.ui->FS1});
-    DisableCapture(form);
+void DisableMovieCommands(Ui::TMainForm& ui) {
+    Disable({ui.CycleVideoSize1, ui.MS05X, ui.MS10X, ui.MS15X, ui.MS20X, ui.FS1});
+    DisableCapture(ui);
 }
 
-// Opens the MCI device and runs what follows a successful open; any failure on
-// the way is reported by MCIErrorTrap, which ends the program.
-template <class Steps> void OpenDeviceGuarded(TMainForm& form, Steps steps) {
-    Player& player = form.player();
+} // namespace
+
+template <class Steps> void TMainForm::openDeviceGuarded(Steps steps) {
     try {
-        player.openDevice();
-        form.CheckEmAll();
+        m_player->openDevice();
+        CheckEmAll();
         steps();
     } catch (const std::exception& e) {
         // The box says what every failed open says; the log says why.
         qCWarning(lcMci).noquote()
-            << "The device could not open" << player.deviceFileName() << "-" << e.what();
-        form.MCIErrorTrap();
+            << "The device could not open" << m_player->deviceFileName() << "-" << e.what();
+        MCIErrorTrap();
     }
 }
 
-// Hands the dialog's file to the movie control (video and sampled audio).
-void GiveToMovieControl(TMainForm& form) {
-    form.player().giveToMovie(form.OpenFileDialog->FileName());
-    form.CheckEmAll();
+// Hands the dialog's file to the movie control (video and sampled audio); the
+// open-complete event may already have come while the file name was set.
+void TMainForm::giveToMovieControl() {
+    m_player->giveToMovie(OpenFileDialog->FileName());
+    CheckEmAll();
 }
 
-// The open-complete event may already have come while the file name was set.
-void ShowMovieFileName(TMainForm& form) {
-    if (form.player().movieOpen())
-        form.ui->FilePlaying->setText(FileNamePart(form.Movie1->FileName()));
+void TMainForm::showMovieFileName() {
+    if (m_player->movieOpen())
+        ui->FilePlaying->setText(FileNamePart(m_player->loadedFileName()));
 }
-
-} // namespace
 
 void TMainForm::Open1Click() {
     StopDeviceForOpen();
@@ -112,21 +108,21 @@ void TMainForm::OpenChosenFile() {
 
 // Video: AVI, MPEG video, QuickTime.
 void TMainForm::OpenMovie() {
-    GiveToMovieControl(*this);
+    giveToMovieControl();
     ui->Shuffle1->setEnabled(false);
     ui->TotalFrames->setText(QStringLiteral("Length in "));
     ui->msCapLabel->setText(QStringLiteral("Video Speed"));
-    ShowMovieFileName(*this);
+    showMovieFileName();
 }
 
 // Sampled audio in the movie control: WAV, MPEG audio, AIFF.
 void TMainForm::OpenWavAudio() {
-    GiveToMovieControl(*this);
-    DisableCapture(*this);
+    giveToMovieControl();
+    DisableCapture(*ui);
     Disable({ui->Shuffle1, ui->FS1});
     ui->TotalFrames->setText(QStringLiteral("Length in "));
     ui->msCapLabel->setText(QStringLiteral("Audio Speed"));
-    ShowMovieFileName(*this);
+    showMovieFileName();
 }
 
 // MIDI: opened and left waiting for Play.
@@ -134,8 +130,8 @@ void TMainForm::OpenAudio() {
     const QString fileName = OpenFileDialog->FileName();
     m_player->switchToDevice(fileName);
     if (!fileName.isEmpty()) {
-        OpenDeviceGuarded(*this, [this] {
-            DisableMovieCommands(*this);
+        openDeviceGuarded([this] {
+            DisableMovieCommands(*ui);
             ui->Shuffle1->setEnabled(false);
             MIDIDisplay();
         });
@@ -145,8 +141,8 @@ void TMainForm::OpenAudio() {
 // The audio CD, opened as a whole and started at once.
 void TMainForm::OpenCD() {
     m_player->switchToDevice(QString());
-    OpenDeviceGuarded(*this, [this] {
-        DisableMovieCommands(*this);
+    openDeviceGuarded([this] {
+        DisableMovieCommands(*ui);
         ui->Edit1->setEnabled(false);
         m_player->discOpened();
         Disable({ui->CueReview1, ui->CueForward1});
@@ -168,17 +164,17 @@ void TMainForm::openOther(bool viaDevice) {
     if (!viaDevice) {
         toDevice = m_player->giveOtherToMovie(fileName);
         CheckEmAll();
-        DisableCapture(*this);
+        DisableCapture(*ui);
         Disable({ui->Shuffle1, ui->FS1});
         ui->TotalFrames->setText(QStringLiteral("Length in "));
         ui->msCapLabel->setText(QStringLiteral("Audio Speed"));
-        ShowMovieFileName(*this);
+        showMovieFileName();
     }
     if (toDevice) {
         m_player->switchToDevice(fileName);
         if (!fileName.isEmpty()) {
-            OpenDeviceGuarded(*this, [this] {
-                DisableMovieCommands(*this);
+            openDeviceGuarded([this] {
+                DisableMovieCommands(*ui);
                 ui->Edit1->setEnabled(false);
                 ui->Shuffle1->setEnabled(false);
                 MIDIDisplay();

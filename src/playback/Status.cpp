@@ -34,17 +34,17 @@ MsTexts MillisecondTexts(qint64 ms) {
     return {digits.left(split), digits.mid(split, 2)};
 }
 
+} // namespace
+
 // Stores num / den * 100 in GaugePercent and shows it on the gauge rounded half
 // to even and held within 0..100. A zero length shows 0.
-void SetGauge(TMainForm& form, double num, double den) {
+void TMainForm::setGauge(double num, double den) {
     double percent = den != 0 ? num / den * 100 : 0;
     if (std::isnan(percent))
         percent = 0;
-    form.State.GaugePercent = percent;
-    form.ui->PosGuage->SetProgress(int(std::nearbyint(std::clamp(percent, 0.0, 100.0))));
+    State.GaugePercent = percent;
+    ui->PosGuage->SetProgress(int(std::nearbyint(std::clamp(percent, 0.0, 100.0))));
 }
-
-} // namespace
 
 QString FileNamePart(const QString& path) {
     return QFileInfo(path).fileName();
@@ -109,7 +109,7 @@ void TMainForm::CDDisplay() {
     ui->SilverPanel->setCaption(QStringLiteral("Current Time in Track ") +
                                 MinutesSeconds(disc.trackTimeMs));
 
-    SetGauge(*this, double(disc.trackTimeMs / 1000), double(disc.trackLengthMs / 1000));
+    setGauge(double(disc.trackTimeMs / 1000), double(disc.trackLengthMs / 1000));
 
     // End of the last track: the disc starts again with loop or shuffle on.
     // The second test sees the disc as the first one's reopen left it.
@@ -132,7 +132,7 @@ void TMainForm::MIDIDisplay() {
     ui->TrackLength->setText(QStringLiteral("Seconds: ") + positionText.seconds + QLatin1Char('.') +
                              positionText.hundredths + QLatin1Char(' '));
 
-    SetGauge(*this, double(position), double(length));
+    setGauge(double(position), double(length));
 
     // Four tests, each reading the device afresh; a later match wins.
     QString state;
@@ -171,7 +171,7 @@ void TMainForm::MovieDisplay() {
 
     const double position = Movie1->CurrentPosition();
     const double duration = Movie1->Duration();
-    SetGauge(*this, position, duration);
+    setGauge(position, duration);
 
     const QString positionText = FixedText(position, State.PositionDecimals, 6).left(12);
     const QString lengthText = FixedText(duration, State.PositionDecimals, 6).left(12);

@@ -144,7 +144,7 @@ void TstOpening::routeOpens() {
         QCOMPARE(f.ui().TotalFrames->text(), QStringLiteral("Length in "));
         // Waiting paused, the dialog's name emptied.
         QCOMPARE(f.movie->calls.last(), QStringLiteral("Pause"));
-        QCOMPARE(f->OpenFileDialog->FileName(), QString());
+        QCOMPARE(f.dialog()->FileName(), QString());
     } else {
         QVERIFY(f.player->IsOpen());
     }
@@ -175,7 +175,7 @@ void TstOpening::openClosesThePlayingDevice() {
     // A video while the MIDI file plays: stopped and closed before the dialog,
     // which finds every command off.
     bool closedBeforeDialog = false;
-    f->OpenFileDialog->Answer = [&](const TOpenDialog&) -> std::optional<QString> {
+    f.dialog()->Answer = [&](const TOpenDialog&) -> std::optional<QString> {
         closedBeforeDialog = !f.player->IsOpen() && !f.player->Enabled() &&
                              !f.ui().Play1->isEnabled() && !f.ui().PlayBtn->isEnabled() &&
                              !f.drivers->last();
@@ -248,7 +248,7 @@ void TstOpening::openCompleteLaterThanTheOpen() {
     QVERIFY(f.movie->finishOpen());
     QVERIFY(f->player().movieOpen());
     QCOMPARE(f.movie->calls, QStringList{QStringLiteral("Pause")});
-    QCOMPARE(f->OpenFileDialog->FileName(), QString());
+    QCOMPARE(f.dialog()->FileName(), QString());
     f->PlayBtnClick();
     QCOMPARE(f.movie->callCount(QStringLiteral("Run")), 1);
 }
@@ -260,7 +260,7 @@ void TstOpening::cdaFileOpensTheDiscTwice() {
     QCOMPARE(f.drivers->created(), 2);
     QCOMPARE(f.drivers->kinds().last(), MciDriverFactory::CDAudio);
     QCOMPARE(f.player->Mode(), mpPlaying);
-    QCOMPARE(f->State.FileExtension, QStringLiteral(".CDA"));
+    QCOMPARE(f.state().FileExtension, QStringLiteral(".CDA"));
     QVERIFY(f.ui().CDAudio1->isChecked());
 }
 
@@ -359,8 +359,8 @@ void TstOpening::errorMessages() {
 
     FormFixture f;
     QStringList order;
-    f->ShowErrorBox = [&](const QString& message) { order << QStringLiteral("box:") + message; };
-    f->Terminate = [&] { order << QStringLiteral("end"); };
+    f.setErrorBox([&](const QString& message) { order << QStringLiteral("box:") + message; });
+    f.setTerminate([&] { order << QStringLiteral("end"); });
     const QStringList parts = setup.split(QLatin1Char(':'));
     if (parts[0] == QLatin1String("movie")) {
         f.movie->openFails = true;

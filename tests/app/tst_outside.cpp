@@ -19,7 +19,7 @@ constexpr int Wait = 5000; // ms
 QString Outcome(FormFixture& f) {
     QStringList lines;
     lines << QStringLiteral("route %1").arg(int(f->player().route()))
-          << QStringLiteral("extension %1").arg(f->State.FileExtension)
+          << QStringLiteral("extension %1").arg(f.state().FileExtension)
           << QStringLiteral("label %1").arg(f.ui().FilePlaying->text())
           << QStringLiteral("movie %1 %2 %3")
                  .arg(f.movie->Enabled())

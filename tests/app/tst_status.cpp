@@ -63,7 +63,7 @@ void TstStatus::discDisplay() {
     QCOMPARE(f.ui().Time->text(), QStringLiteral("Total Disc Length is 74:05"));
     QCOMPARE(f.ui().SilverPanel->caption(), QStringLiteral("Current Time in Track 2:05"));
     QCOMPARE(f.ui().PosGuage->Progress(), 51);
-    QCOMPARE(f->State.GaugePercent, 125.0 / 247.0 * 100);
+    QCOMPARE(f.state().GaugePercent, 125.0 / 247.0 * 100);
     QCOMPARE(f->player().trackCount(), 12);
     QCOMPARE(f->player().shownTrackTimeMs(), std::optional<qint64>(125000));
     QCOMPARE(f->player().shownTrackLengthMs(), std::optional<qint64>(247000));
@@ -340,7 +340,7 @@ void TstStatus::gaugePercent() {
     f.movie->duration = duration;
     f->Timer1Timer();
     QCOMPARE(f.ui().PosGuage->Progress(), gauge);
-    QCOMPARE(f->State.GaugePercent, percent);
+    QCOMPARE(f.state().GaugePercent, percent);
     // Ticking goes on.
     f.movie->position = duration / 2;
     f->Timer1Timer();

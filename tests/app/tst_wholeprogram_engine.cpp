@@ -100,7 +100,7 @@ void TstWholeProgram::videoOpensPlaysPausesStops() {
     p.ui().Pause1->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "), Wait);
     const double paused = NumberIn(p.ui().TrackLength->text());
-    QSignalSpy ticks(p->Timer1, &QTimer::timeout);
+    QSignalSpy ticks(p.timer(), &QTimer::timeout);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, Wait);
     QCOMPARE(NumberIn(p.ui().TrackLength->text()), paused);
 
@@ -119,7 +119,7 @@ void TstWholeProgram::videoCueStepsAndFrames() {
     Program p;
     p.open(clip);
     QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
-    TActiveMovie* movie = p->Movie1;
+    TActiveMovie* movie = p.movie();
     movie->SetCurrentPosition(2.0);
     QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), Wait);
 
@@ -162,12 +162,12 @@ void TstWholeProgram::exitAtFullScreenEndsTheProgram() {
     QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
     p.ui().PlayBtn->click();
     // The size button's last step is full screen.
-    while (!p->Movie1->FullScreenMode() && p->State.VideoSizeStep < 10)
+    while (!p.movie()->FullScreenMode() && p.state().VideoSizeStep < 10)
         p.ui().ScreenSizeBtn->click();
-    QVERIFY(p->Movie1->FullScreenMode());
+    QVERIFY(p.movie()->FullScreenMode());
     // Exit from the menu, with the program's own ending: a quit of the event
     // loop, which a window refusing to close would cancel.
-    p->Terminate = [] { QCoreApplication::quit(); };
+    p.setTerminate([] { QCoreApplication::quit(); });
     QCOMPARE(runLoopAndQuit([&p] { p.ui().Exit1->trigger(); }, Wait), 0);
     QVERIFY(p.errors.isEmpty());
 }
@@ -186,10 +186,9 @@ void TstWholeProgram::midiLoopsAtItsEnd() {
     p.ui().PlayBtn->click();
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
     // Near its end first, then back at its start, still playing.
-    const qint64 length = p->MediaPlayer1->Length();
-    QTRY_VERIFY_WITH_TIMEOUT(p->MediaPlayer1->Position() >= length - 400, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        p->MediaPlayer1->Position() < 600 && p->MediaPlayer1->Mode() == mpPlaying, Wait);
+    const qint64 length = p.device()->Length();
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() >= length - 400, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() < 600 && p.device()->Mode() == mpPlaying, Wait);
     QVERIFY(p.errors.isEmpty());
 }
 
@@ -201,8 +200,8 @@ void TstWholeProgram::midiNamedKarFallsBackToTheDevice() {
     QCOMPARE(int(p->player().route()), int(mrOther));
     // The movie control reports it cannot open the file; the device takes it.
     QTRY_COMPARE_WITH_TIMEOUT(p->player().loaded(), Player::Loaded::Device, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(p->MediaPlayer1->Enabled() && p->MediaPlayer1->IsOpen(), Wait);
-    QVERIFY(!p->Movie1->Enabled());
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Enabled() && p.device()->IsOpen(), Wait);
+    QVERIFY(!p.movie()->Enabled());
     QCOMPARE(p.errors, QStringList());
     QCOMPARE(p.terminations, 0);
 

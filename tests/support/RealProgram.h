@@ -11,6 +11,8 @@
 
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +42,12 @@ struct Program {
         exposed = QTest::qWaitForWindowExposed(form.get());
     }
     Ui::TMainForm& ui() { return *form->ui; }
+    TActiveMovie* movie() { return form->Movie1; }
+    TMediaPlayer* device() { return form->MediaPlayer1; }
+    QTimer* timer() { return form->Timer1; }
+    const QImage& frameBitmap() { return form->FrameBitmap; }
+    const PlayerState& state() { return form->State; }
+    void setTerminate(std::function<void()> terminate) { form->Terminate = std::move(terminate); }
     TMainForm* operator->() { return form.get(); }
     void open(const QString& path) {
         answer = path;

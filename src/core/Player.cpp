@@ -317,6 +317,26 @@ Player::DiscReading Player::readDisc() {
 
 // --- the engines' values -------------------------------------------------------
 
+int Player::movieState() const {
+    return m_movie.CurrentState();
+}
+
+double Player::moviePosition() const {
+    return m_movie.CurrentPosition();
+}
+
+double Player::movieDuration() const {
+    return m_movie.Duration();
+}
+
+int Player::movieUnit() const {
+    return m_movie.DisplayMode();
+}
+
+void Player::setRate(double rate) {
+    m_movie.SetRate(rate);
+}
+
 void Player::applyLoopToMovie() {
     m_movie.SetPlayCount(m_loopOn ? 255 : 1);
 }

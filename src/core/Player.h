@@ -159,6 +159,13 @@ public:
     qint64 deviceLengthMs() const { return m_device.LengthMs(); }
     QString deviceFileName() const { return m_device.FileName(); }
     bool deviceOpen() const { return m_device.IsOpen(); }
+    // The movie control in the unit the window shows (seconds or frames).
+    int movieState() const;
+    double moviePosition() const;
+    double movieDuration() const;
+    int movieUnit() const;
+    // The movie's speed, 1 the original.
+    void setRate(double rate);
     // Loop on a movie is 255 plays; the movie display writes it every time.
     void applyLoopToMovie();
     // The movie control counts in the other unit (seconds, frames); returns

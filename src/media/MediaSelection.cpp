@@ -83,7 +83,7 @@ void setCaption(TLabel* label, const char* text) {
 // the control counts frames, the unit switches once, its commands enabled
 // for the while.
 void TMainForm::resetDisplayMode() {
-    if (Movie1->DisplayMode() != 1)
+    if (m_player->movieUnit() != 1)
         return;
     ui->FS1->setEnabled(true);
     ui->FSBtn->setEnabled(true);

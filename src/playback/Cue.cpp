@@ -24,5 +24,5 @@ void TMainForm::CueReview1Click() {
 // that text runs this handler once more, where it stands.
 void TMainForm::Edit1Change() {
     if (m_player->takeCueInterval(ui->Edit1->text()))
-        ui->Edit1->setText(FixedText(1.0, Movie1->DisplayMode() == 0 ? 2 : 0, 12));
+        ui->Edit1->setText(FixedText(1.0, m_player->movieUnit() == 0 ? 2 : 0, 12));
 }

@@ -155,7 +155,7 @@ void TMainForm::MIDIDisplay() {
 }
 
 void TMainForm::MovieDisplay() {
-    switch (Movie1->CurrentState()) {
+    switch (m_player->movieState()) {
     case TActiveMovie::Stopped:
         ui->NowPlayLabel->setText(QStringLiteral("Now Stopped: "));
         break;
@@ -169,8 +169,8 @@ void TMainForm::MovieDisplay() {
         break;
     }
 
-    const double position = Movie1->CurrentPosition();
-    const double duration = Movie1->Duration();
+    const double position = m_player->moviePosition();
+    const double duration = m_player->movieDuration();
     setGauge(position, duration);
 
     const QString positionText = FixedText(position, State.PositionDecimals, 6).left(12);

@@ -68,7 +68,16 @@ struct Bench {
     }
 };
 
-using Command = void (Player::*)();
+// Runs the transport command of this name.
+void Run(Player& player, const QString& name) {
+    using Command = void (Player::*)();
+    static const QHash<QString, Command> commands{{"play", &Player::play},
+                                                  {"pause", &Player::pause},
+                                                  {"stop", &Player::stop},
+                                                  {"forward", &Player::forward},
+                                                  {"rewind", &Player::rewind}};
+    (player.*commands.value(name))();
+}
 
 } // namespace
 
@@ -202,12 +211,7 @@ void TstPlayer::movieCommands() {
     Bench b;
     b.openMovie(route);
     QVERIFY(b.player.movieOpen());
-    const QHash<QString, Command> commands{{"play", &Player::play},
-                                           {"pause", &Player::pause},
-                                           {"stop", &Player::stop},
-                                           {"forward", &Player::forward},
-                                           {"rewind", &Player::rewind}};
-    (b.player.*commands.value(command))();
+    Run(b.player, command);
     QCOMPARE(b.movie.calls, calls);
     QCOMPARE(b.drivers->created(), 0);
 }
@@ -237,12 +241,7 @@ void TstPlayer::midiCommands() {
         b.drivers->clock().advance(5000);
         b.drivers->last()->clearCalls();
     }
-    const QHash<QString, Command> commands{{"play", &Player::play},
-                                           {"pause", &Player::pause},
-                                           {"stop", &Player::stop},
-                                           {"forward", &Player::forward},
-                                           {"rewind", &Player::rewind}};
-    (b.player.*commands.value(command))();
+    Run(b.player, command);
     QCOMPARE(b.deviceCalls(), calls);
     QCOMPARE(int(b.player.deviceMode()), mode);
     // Play asks the device for its notices: the status poll follows it from then on.

@@ -327,7 +327,7 @@ QString MediaControls::LocalFileOf(const QString& uri) {
 
 bool MediaControls::OpenUri(const QString& uri) {
     const QString path = LocalFileOf(uri);
-    if (path.isEmpty())
+    if (path.isEmpty() || path.contains(QChar(0)))
         return false;
     if (Accepting()) {
         m_form.RunHandler([&] {

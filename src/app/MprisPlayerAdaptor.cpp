@@ -1,6 +1,7 @@
 #include "app/MprisPlayerAdaptor.h"
 
 #include "app/MprisService.h"
+#include "platform/desktop/DesktopLog.h"
 
 namespace {
 const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
@@ -91,6 +92,16 @@ void MprisPlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& message
     if (path.isEmpty()) {
         m_service->replyError(message, QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
                               QStringLiteral("Only local files can be opened: %1").arg(Uri));
+        return;
+    }
+    if (path.contains(QChar(0))) {
+        // The name would end at the NUL for the file system but not for the
+        // choice of the media kind.
+        qCWarning(lcDesktop).noquote()
+            << "OpenUri refused: the file name holds a NUL character:" << Uri;
+        m_service->replyError(
+            message, QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+            QStringLiteral("A file name cannot hold a NUL character: %1").arg(Uri));
         return;
     }
     m_service->queueOpen(path);

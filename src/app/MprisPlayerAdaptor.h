@@ -63,7 +63,7 @@ public slots:
                      const QDBusMessage& message);
     // Answered at once; the file opens afterwards, from the window's event
     // loop, as the Open command opens it (and shows its errors). URIs of
-    // anything but a local file are refused.
+    // anything but a local file, and names holding a NUL, are refused.
     void OpenUri(const QString& Uri, const QDBusMessage& message);
 
 signals:

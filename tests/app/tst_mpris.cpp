@@ -179,6 +179,7 @@ private slots:
     void openUri();
     void openUriAnswersBeforeTheErrorBox_data();
     void openUriAnswersBeforeTheErrorBox();
+    void openUriRefusesANul();
     void handlerErrorsShowInTheErrorBox();
     void nothingWhileADialogIsOpen();
     void newsOncePerChange();
@@ -800,6 +801,33 @@ void TstMpris::openUriAnswersBeforeTheErrorBox() {
     QTRY_COMPARE_WITH_TIMEOUT(m_f->errors.size(), 1, CallTimeoutMs);
     QVERIFY(answeredBeforeTheBox);
     QCOMPARE(m_f->terminations, 1);
+}
+
+// %00 in a URI would cut the name short for the file system but not for the
+// choice of the media kind: refused with an error and a line in the log,
+// nothing opened.
+void TstMpris::openUriRefusesANul() {
+    QStringList log;
+    CapturedLog = &log;
+    PreviousHandler = qInstallMessageHandler(CaptureLog);
+    auto restore = qScopeGuard([] {
+        qInstallMessageHandler(PreviousHandler);
+        CapturedLog = nullptr;
+    });
+    const QString file = MediaFile(QStringLiteral("real.avi"));
+    for (const QString& uri : {QUrl::fromLocalFile(file).toString() + QStringLiteral("%00.mid"),
+                               QStringLiteral("file:///tmp/a%00b/clip.avi")}) {
+        const QDBusMessage reply = call(QStringLiteral("OpenUri"), {uri});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_f->movie->calls, QStringList());
+    QCOMPARE(m_f->drivers->created(), 0);
+    QCOMPARE(m_f->form()->State.Route, mrNone);
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log.first().contains(QLatin1String("NUL")), qPrintable(log.first()));
+    QVERIFY(m_f->errors.isEmpty());
 }
 
 // A handler that fails shows its error in the window's error box, as a click

@@ -2,25 +2,13 @@
 // one box; failing ticks never pile boxes up.
 #include "app/Guard.h"
 #include "platform/VistrelError.h"
+#include "support/LogCapture.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QScreen>
 #include <QtTest>
 #include <stdexcept>
-
-namespace {
-// What the program's own logging categories write.
-QStringList* CapturedLog = nullptr;
-QtMessageHandler PreviousHandler = nullptr;
-void CaptureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (CapturedLog && context.category &&
-        QLatin1String(context.category).startsWith(QLatin1String("vistrel.")))
-        CapturedLog->append(message);
-    else if (PreviousHandler)
-        PreviousHandler(type, context, message);
-}
-} // namespace
 
 class TstGuard : public QObject {
     Q_OBJECT
@@ -181,13 +169,8 @@ void TstGuard::errorBoxFitsTheScreen_data() {
 void TstGuard::errorBoxFitsTheScreen() {
     QFETCH(QString, message);
     QFETCH(bool, shortened);
-    QStringList log;
-    CapturedLog = &log;
-    PreviousHandler = qInstallMessageHandler(CaptureLog);
-    auto restore = qScopeGuard([] {
-        qInstallMessageHandler(PreviousHandler);
-        CapturedLog = nullptr;
-    });
+    LogCapture capture;
+    const QStringList& log = capture.lines;
 
     QWidget window;
     window.resize(640, 480);

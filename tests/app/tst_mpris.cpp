@@ -5,6 +5,7 @@
 #include "PlaybackSetup.h"
 #include "app/MprisService.h"
 #include "support/FakeScreenSaver.h"
+#include "support/LogCapture.h"
 #include "support/PrivateBus.h"
 #include "ui_main_form.h"
 
@@ -140,17 +141,6 @@ private:
     std::vector<std::unique_ptr<FakePortalRequest>> m_requests;
     QStringList m_paths;
 };
-
-// Collects what our own logging categories write, to count the lines.
-QStringList* CapturedLog = nullptr;
-QtMessageHandler PreviousHandler = nullptr;
-void CaptureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (CapturedLog && context.category &&
-        QLatin1String(context.category).startsWith(QLatin1String("vistrel.")))
-        CapturedLog->append(message);
-    if (PreviousHandler)
-        PreviousHandler(type, context, message);
-}
 
 } // namespace
 
@@ -807,13 +797,8 @@ void TstMpris::openUriAnswersBeforeTheErrorBox() {
 // choice of the media kind: refused with an error and a line in the log,
 // nothing opened.
 void TstMpris::openUriRefusesANul() {
-    QStringList log;
-    CapturedLog = &log;
-    PreviousHandler = qInstallMessageHandler(CaptureLog);
-    auto restore = qScopeGuard([] {
-        qInstallMessageHandler(PreviousHandler);
-        CapturedLog = nullptr;
-    });
+    LogCapture capture;
+    const QStringList& log = capture.lines;
     const QString file = MediaFile(QStringLiteral("real.avi"));
     for (const QString& uri : {QUrl::fromLocalFile(file).toString() + QStringLiteral("%00.mid"),
                                QStringLiteral("file:///tmp/a%00b/clip.avi")}) {
@@ -1029,13 +1014,8 @@ void TstMpris::screenSaverReleasedOnExit() {
     onBus.unpublish();
 
     // No service at all.
-    QStringList log;
-    CapturedLog = &log;
-    PreviousHandler = qInstallMessageHandler(CaptureLog);
-    auto restore = qScopeGuard([] {
-        qInstallMessageHandler(PreviousHandler);
-        CapturedLog = nullptr;
-    });
+    LogCapture capture;
+    const QStringList& log = capture.lines;
     startService();
     call(QStringLiteral("Stop"));
     call(QStringLiteral("Play"));
@@ -1088,13 +1068,8 @@ void TstMpris::secondPlayerTakesAnInstanceName() {
 // line about it.
 void TstMpris::noSessionBus() {
     m_service.reset();
-    QStringList log;
-    CapturedLog = &log;
-    PreviousHandler = qInstallMessageHandler(CaptureLog);
-    auto restore = qScopeGuard([] {
-        qInstallMessageHandler(PreviousHandler);
-        CapturedLog = nullptr;
-    });
+    LogCapture capture;
+    const QStringList& log = capture.lines;
     QDBusConnection nowhere = QDBusConnection::connectToBus(
         QStringLiteral("unix:path=/nonexistent/vistrel-test-bus"), QStringLiteral("tst_nowhere"));
     const auto service = MprisService::Start(*m_f->form(), nowhere);

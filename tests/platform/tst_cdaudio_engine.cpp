@@ -79,11 +79,17 @@ private slots:
     void hostileImages_data();
     void hostileImages();
     void failedOpensLeakNoFiles();
+    void sheetLimits_data();
+    void sheetLimits();
     void noDriveAtAll();
 
 private:
     // Opens the test disc through VISTREL_CD_DEVICE, as the CD Audio entry does.
     std::unique_ptr<TMediaPlayer> openTestDisc();
+    // Writes `sheet` as dir/name beside a copy of the test disc's BIN
+    // (tones.bin). Returns its path, or a null string when it cannot.
+    QString sheetBesideBin(const QTemporaryDir& dir, const QByteArray& name,
+                           const QByteArray& sheet);
 
     QTemporaryDir m_dir;
     CdImage m_image;
@@ -99,6 +105,16 @@ std::unique_ptr<TMediaPlayer> TestCdAudio::openTestDisc() {
     auto player = cdPlayer();
     player->Open();
     return player;
+}
+
+QString TestCdAudio::sheetBesideBin(const QTemporaryDir& dir, const QByteArray& name,
+                                    const QByteArray& sheet) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    if (!dir.isValid() ||
+        !QFile::copy(m_image.binPath(), dir.filePath(QStringLiteral("tones.bin"))) ||
+        !writeFile(path, sheet))
+        return QString();
+    return path;
 }
 
 void TestCdAudio::tableOfContents() {
@@ -557,6 +573,156 @@ void TestCdAudio::failedOpensLeakNoFiles() {
         }
     }
     QCOMPARE(openFiles(), before);
+}
+
+namespace {
+// `n` tracks of seven frames each on the test disc's BIN, as a CUE or TOC.
+QVector<CdImage::Track> shortTracks(int n) {
+    return QVector<CdImage::Track>(n, CdImage::Track{440, 0, 7});
+}
+QByteArray cueOf(int n) {
+    return CdImage::cueSheet(QStringLiteral("tones.bin"), shortTracks(n));
+}
+QByteArray tocOf(int n) {
+    return CdImage::tocSheet(QStringLiteral("tones.bin"), shortTracks(n));
+}
+// A CUE of `n` tracks all numbered 01: libcdio checks the numbers, not the count.
+QByteArray cueNumberedOne(int n) {
+    QByteArray cue = "FILE \"tones.bin\" BINARY\n";
+    for (int i = 0; i < n; ++i)
+        cue +=
+            "TRACK 01 AUDIO\nINDEX 01 00:00:" + QByteArray::number(i % 75).rightJustified(2, '0') +
+            "\n";
+    return cue;
+}
+// A TOC of one track reading its BIN through `files` FILE lines.
+QByteArray tocOfFiles(int files) {
+    QByteArray toc = "CD_DA\nTRACK AUDIO\n";
+    for (int i = 0; i < files; ++i)
+        toc += "FILE \"tones.bin\" 0 00:01:00\n";
+    return toc;
+}
+} // namespace
+
+void TestCdAudio::sheetLimits_data() {
+    QTest::addColumn<QByteArray>("name");  // the sheet, beside a copy of the test disc's BIN
+    QTest::addColumn<QByteArray>("sheet"); //
+    QTest::addColumn<QString>("error");    // the end of the message; empty: it opens
+    QTest::addColumn<int>("tracks");       // when it opens
+
+    const QString tooMany = QStringLiteral("it has more than 99 tracks.");
+    QTest::newRow("CUE of 99 tracks") << QByteArray("full.cue") << cueOf(99) << QString() << 99;
+    QTest::newRow("TOC of 99 tracks") << QByteArray("full.toc") << tocOf(99) << QString() << 99;
+    QTest::newRow("CUE of 100 tracks") << QByteArray("over.cue") << cueOf(100) << tooMany << 0;
+    QTest::newRow("CUE of 150 tracks numbered 01")
+        << QByteArray("many.cue") << cueNumberedOne(150) << tooMany << 0;
+    QTest::newRow("TOC of 100 tracks") << QByteArray("over.toc") << tocOf(100) << tooMany << 0;
+    QTest::newRow("TOC of 150 tracks") << QByteArray("many.toc") << tocOf(150) << tooMany << 0;
+
+    const QByteArray one = cueOf(1);
+    QTest::newRow("CUE of more FILE lines than tracks")
+        << QByteArray("files.cue")
+        << QByteArray(one)
+               .replace("  TRACK", "FILE \"tones.bin\" "
+                                   "BINARY\r\n  TRACK")
+               .prepend("FILE \"tones.bin\" BINARY\r\n")
+        << QStringLiteral("it has more FILE lines than tracks.") << 0;
+    QTest::newRow("TOC track of two files") << QByteArray("two.toc") << tocOfFiles(2)
+                                            << QStringLiteral("a track names more than one data "
+                                                              "file.")
+                                            << 0;
+    QTest::newRow("TOC of one track and 300 files")
+        << QByteArray("files.toc") << tocOfFiles(300)
+        << QStringLiteral("a track names more than one data file.") << 0;
+    QTest::newRow("TOC track without a mode")
+        << QByteArray("mode.toc") << QByteArray(tocOf(1)).replace("TRACK AUDIO", "TRACK ")
+        << QStringLiteral("a track's mode \"\" cannot be read.") << 0;
+    QTest::newRow("TOC track of a mode libcdio has no sector size for")
+        << QByteArray("mode.toc") << QByteArray(tocOf(2)).replace("TRACK AUDIO", "TRACK MODE2")
+        << QStringLiteral("a track's mode \"MODE2\" cannot be read.") << 0;
+    QTest::newRow("TOC file before the first track")
+        << QByteArray("early.toc") << QByteArray("CD_DA\nFILE \"tones.bin\" 0\n") + tocOf(1).mid(6)
+        << QStringLiteral("a FILE line comes before the first track.") << 0;
+
+    QByteArray indexes =
+        QByteArray(one).replace("    INDEX 01", "    INDEX 00 00:00:00\r\n    INDEX 01");
+    for (int i = 2; i <= 99; ++i)
+        indexes +=
+            "    INDEX " + QByteArray::number(i) + " 00:00:0" + QByteArray::number(i % 7) + "\r\n";
+    QTest::newRow("CUE track of 100 indexes")
+        << QByteArray("index.cue") << indexes << QString() << 1;
+    QTest::newRow("CUE track of 101 indexes")
+        << QByteArray("index.cue") << indexes + "    INDEX 05 00:00:06\r\n"
+        << QStringLiteral("a track has more than 100 indexes.") << 0;
+    QTest::newRow("CUE INDEX 100") << QByteArray("index.cue") << one + "    INDEX 100 00:00:06\r\n"
+                                   << QStringLiteral("an INDEX line is not valid.") << 0;
+    QByteArray tocIndexes = tocOf(1);
+    for (int i = 0; i < 99; ++i)
+        tocIndexes += "INDEX 00:00:0" + QByteArray::number(i % 7) + "\n";
+    QTest::newRow("TOC track of 99 INDEX lines")
+        << QByteArray("index.toc") << tocIndexes
+        << QStringLiteral("a track has more than 98 INDEX lines.") << 0;
+
+    const struct {
+        const char* row;
+        const char* time;
+    } times[] = {{"minutes past 99", "100:00:00"},
+                 {"minutes past what an int holds", "99999999999:00:00"},
+                 {"seconds past 59", "00:60:00"},
+                 {"frames past 74", "00:00:75"},
+                 {"a sign", "+1:00:00"}};
+    for (const auto& t : times) {
+        const QString error = QStringLiteral("a time \"%1\" is not valid.").arg(t.time);
+        QTest::addRow("CUE INDEX, %s", t.row)
+            << QByteArray("time.cue")
+            << QByteArray(one).replace("INDEX 01 00:00:00", QByteArray("INDEX 01 ") + t.time)
+            << error << 0;
+        QTest::addRow("TOC FILE, %s", t.row)
+            << QByteArray("time.toc")
+            << QByteArray(tocOf(1)).replace(" 00:00:07", QByteArray(" ") + t.time) << error << 0;
+    }
+    QTest::newRow("CUE PREGAP past a disc")
+        << QByteArray("gap.cue")
+        << QByteArray(one).replace("    INDEX", "    PREGAP 120:00:00\r\n"
+                                                "    INDEX")
+        << QStringLiteral("a time \"120:00:00\" is not valid.") << 0;
+    QTest::newRow("TOC START past a disc")
+        << QByteArray("start.toc") << tocOf(1) + "START 100:00:00\n"
+        << QStringLiteral("a time \"100:00:00\" is not valid.") << 0;
+    QTest::newRow("TOC samples past a disc")
+        << QByteArray("samples.toc") << QByteArray(tocOf(1)).replace("00:00:07", "999999999")
+        << QStringLiteral("a time \"999999999\" is not valid.") << 0;
+    // libcdio reads a TOC line into 512 bytes: the rest of a longer one
+    // would be read as a line of its own, here a track.
+    QTest::newRow("TOC line read as two")
+        << QByteArray("long.toc") << "CD_DA" + QByteArray(600, ' ') + "TRACK AUDIO\n" + tocOf(1)
+        << QStringLiteral("it has a line of 616 bytes.") << 0;
+}
+
+// Sheets at and past what the disc library can hold: those past it are
+// refused before it reads them (it would write past its tables, or wrap its
+// sector numbers), those at it play.
+void TestCdAudio::sheetLimits() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, error);
+    QFETCH(int, tracks);
+    QTemporaryDir dir;
+    const QString path = sheetBesideBin(dir, name, sheet);
+    QVERIFY(!path.isNull());
+
+    auto player = cdPlayer();
+    CdDevice env(path);
+    const QString message = deviceErrorOf([&] { player->Open(); });
+    if (error.isEmpty()) {
+        QVERIFY2(message.isNull(), qPrintable(message));
+        QCOMPARE(player->Tracks(), tracks);
+    } else {
+        const QString kind = name.endsWith(".cue") ? QStringLiteral("CUE") : QStringLiteral("TOC");
+        QCOMPARE(message, QStringLiteral("The disc image \"%1\" is not a valid %2 sheet: %3")
+                              .arg(QString::fromLatin1(name), kind, error));
+        QVERIFY(!player->IsOpen());
+    }
 }
 
 void TestCdAudio::noDriveAtAll() {

@@ -172,6 +172,7 @@ class StagedImage {
 public:
     bool valid() const { return m_dir.isValid(); }
     QString sheetPath() const { return m_sheetPath; }
+    QString path() const { return m_dir.path(); }
 
     static std::unique_ptr<StagedImage> forCue(const QString& cuePath);
     static std::unique_ptr<StagedImage> forToc(const QString& tocPath);
@@ -264,7 +265,14 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
             path = staged->link(resolved, QStringLiteral("data%1.bin").arg(linked.size()));
         names.append(path);
     }
-    staged->writeSheet(QStringLiteral("disc.toc"), DiscSheet::WithFileNames(sheet, names));
+    const QByteArray text = DiscSheet::WithFileNames(sheet, names);
+    // The staged names must leave the lines short enough for libcdio.
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.size() >= DiscSheet::TocLineBytes)
+            throw EMCIDeviceError(
+                QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(staged->path()));
+    }
+    staged->writeSheet(QStringLiteral("disc.toc"), text);
     return staged;
 }
 

@@ -81,6 +81,8 @@ private slots:
     void failedOpensLeakNoFiles();
     void sheetLimits_data();
     void sheetLimits();
+    void repeatedOpensKeepNoFiles_data();
+    void repeatedOpensKeepNoFiles();
     void noDriveAtAll();
 
 private:
@@ -722,6 +724,47 @@ void TestCdAudio::sheetLimits() {
         QCOMPARE(message, QStringLiteral("The disc image \"%1\" is not a valid %2 sheet: %3")
                               .arg(QString::fromLatin1(name), kind, error));
         QVERIFY(!player->IsOpen());
+    }
+}
+
+void TestCdAudio::repeatedOpensKeepNoFiles_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("TOC of one track and 300 files")
+        << QByteArray("files.toc") << tocOfFiles(300) << false;
+    QTest::newRow("TOC of a file a track") << QByteArray("disc.toc") << tocOf(5) << true;
+    const QByteArray fileLine = "FILE \"tones.bin\" BINARY\r\n";
+    QTest::newRow("CUE of a file a track") << QByteArray("disc.cue")
+                                           << QByteArray(cueOf(3))
+                                                  .replace(fileLine, QByteArray())
+                                                  .replace("  TRACK", fileLine + "  TRACK")
+                                           << true;
+}
+
+// Opening a sheet again and again keeps no file and no staging folder open:
+// libcdio opens a data file for each FILE line it reads.
+void TestCdAudio::repeatedOpensKeepNoFiles() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, sheet);
+    QFETCH(bool, opens);
+    QTemporaryDir dir;
+    const QString path = sheetBesideBin(dir, name, sheet);
+    QVERIFY(!path.isNull());
+
+    CdDevice env(path);
+    const auto openOnce = [&] {
+        auto player = cdPlayer();
+        const QString message = deviceErrorOf([&] { player->Open(); });
+        QCOMPARE(message.isNull(), opens);
+        QCOMPARE(player->IsOpen(), opens);
+    };
+    openOnce(); // anything opened once for all opens is opened here
+    const int before = openFiles();
+    for (int i = 0; i < 5 && !QTest::currentTestFailed(); ++i) {
+        openOnce();
+        QCOMPARE(openFiles(), before);
     }
 }
 

@@ -12,12 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +85,8 @@ private slots:
     void sheetLimits();
     void repeatedOpensKeepNoFiles_data();
     void repeatedOpensKeepNoFiles();
+    void leftoverStaging_data();
+    void leftoverStaging();
     void noDriveAtAll();
 
 private:
@@ -766,6 +770,84 @@ void TestCdAudio::repeatedOpensKeepNoFiles() {
         openOnce();
         QCOMPARE(openFiles(), before);
     }
+}
+
+void TestCdAudio::leftoverStaging_data() {
+    QTest::addColumn<QString>("name");   // the folder, in the temporary folder
+    QTest::addColumn<QString>("owner");  // "self", "ended", "reused", or the owner file's text
+    QTest::addColumn<bool>("subfolder"); // a folder inside it, which staging never makes
+    QTest::addColumn<bool>("removed");
+
+    const QString staging = QStringLiteral("vistrel-cd-Ab12Cd");
+    QTest::newRow("owner ended") << staging << QStringLiteral("ended") << false << true;
+    QTest::newRow("owner's id now another process")
+        << staging << QStringLiteral("reused") << false << true;
+    QTest::newRow("owner lives") << staging << QStringLiteral("self") << false << false;
+    QTest::newRow("no owner file") << staging << QString() << false << false;
+    QTest::newRow("owner file not ours") << staging << QStringLiteral("12345\n") << false << false;
+    QTest::newRow("a folder inside") << staging << QStringLiteral("ended") << true << false;
+    QTest::newRow("another name") << QStringLiteral("vistrel-cdx-Ab12Cd") << QStringLiteral("ended")
+                                  << false << false;
+}
+
+// Staging folders that runs which died left behind go at the next start;
+// only those whose owner is gone, and only what staging made.
+void TestCdAudio::leftoverStaging() {
+    QFETCH(QString, name);
+    QFETCH(QString, owner);
+    QFETCH(bool, subfolder);
+    QFETCH(bool, removed);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+
+    // A disc open now stages its image with an owner file naming this process.
+    auto player = openTestDisc();
+    const QStringList live =
+        QDir(temp.path())
+            .entryList({QStringLiteral("vistrel-cd-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(live.size(), 1);
+    QFile ownerFile(QDir(temp.path()).filePath(live.first() + QStringLiteral("/owner")));
+    QVERIFY(ownerFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> words = ownerFile.readAll().trimmed().split(' ');
+    QCOMPARE(words.size(), 3);
+    QCOMPARE(words[0], QByteArray("vistrel-cd"));
+    QCOMPARE(words[1].toLongLong(), qint64(::getpid()));
+
+    // The folder of an earlier run, as its staging left it.
+    const QString folder = QDir(temp.path()).filePath(name);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + QStringLiteral("/disc.cue"), cueOf(1)));
+    QCOMPARE(::symlink(QFile::encodeName(m_image.binPath()).constData(),
+                       QFile::encodeName(folder + QStringLiteral("/disc.bin")).constData()),
+             0);
+    if (subfolder)
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+    QByteArray text = owner.toUtf8();
+    if (owner == QLatin1String("self")) {
+        text = words.join(' ') + '\n';
+    } else if (owner == QLatin1String("reused")) {
+        text =
+            "vistrel-cd " + words[1] + ' ' + QByteArray::number(words[2].toLongLong() + 1) + '\n';
+    } else if (owner == QLatin1String("ended")) {
+        // A child that has ended: its id names no process now.
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        text = "vistrel-cd " + QByteArray::number(child) + ' ' + words[2] + '\n';
+    }
+    if (!owner.isNull())
+        QVERIFY(writeFile(folder + QStringLiteral("/owner"), text));
+
+    QCOMPARE(CdDisc::removeLeftoverStaging(), removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(folder), !removed);
+    QVERIFY(QFileInfo::exists(m_image.binPath())); // what a link led to stays
+    // The open disc's folder stays while it plays, and goes with it.
+    QVERIFY(QFileInfo::exists(QDir(temp.path()).filePath(live.first())));
+    player.reset();
+    QVERIFY(!QFileInfo::exists(QDir(temp.path()).filePath(live.first())));
 }
 
 void TestCdAudio::noDriveAtAll() {

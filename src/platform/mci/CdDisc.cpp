@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -163,6 +164,89 @@ qint64 fileSize(const QByteArray& path) {
 
 } // namespace
 
+namespace {
+
+// Each staging folder holds a file that names its owner: the process id and
+// the process's start time (a process id alone may have gone to another
+// process since).
+const QString StagingPrefix = QStringLiteral("vistrel-cd-");
+const char OwnerFileName[] = "owner";
+
+// When a process started, in clock ticks after boot (field 22 of its stat
+// file); -1 when there is no such process.
+qint64 processStart(qint64 pid) {
+    const int fd = ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/stat").constData(),
+                          O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    QByteArray stat(4096, '\0');
+    const ssize_t got = ::read(fd, stat.data(), size_t(stat.size()));
+    ::close(fd);
+    stat.truncate(got > 0 ? got : 0);
+    // The name, field 2, is in parentheses and may hold anything: count the
+    // fields from its end, from field 3 on.
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    bool ok = false;
+    const qint64 start = fields.size() > 19 ? fields[19].toLongLong(&ok) : -1;
+    return ok ? start : -1;
+}
+
+QByteArray ownerText(qint64 pid, qint64 start) {
+    return "vistrel-cd " + QByteArray::number(pid) + ' ' + QByteArray::number(start) + '\n';
+}
+
+// A folder of ours whose owner is gone: it holds the owner file we write,
+// and that names a process that has ended (or whose id another process now
+// has).
+bool ownerGone(const QByteArray& folder) {
+    QFile f(QFile::decodeName(folder + '/' + OwnerFileName));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> words = f.read(64).trimmed().split(' ');
+    bool pidOk = false;
+    bool startOk = false;
+    const qint64 pid = words.size() == 3 ? words[1].toLongLong(&pidOk) : 0;
+    const qint64 start = words.size() == 3 ? words[2].toLongLong(&startOk) : 0;
+    if (words.size() != 3 || words[0] != "vistrel-cd" || !pidOk || !startOk || pid <= 0 ||
+        start < 0 || ownerText(pid, start).trimmed() != words.join(' '))
+        return false;
+    return processStart(pid) != start;
+}
+
+// Removes a staging folder: its files and links, and then the folder. One
+// holding anything we never put in one (a folder) is left alone.
+bool removeStaging(const QByteArray& folder) {
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return false;
+    QList<QByteArray> entries;
+    bool ours = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::lstat((folder + '/' + name).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+            ours = false;
+        entries.append(name);
+    }
+    ::closedir(listing);
+    if (!ours)
+        return false;
+    // The owner file goes last: a folder left half removed is still known.
+    for (const QByteArray& name : std::as_const(entries)) {
+        if (name != OwnerFileName)
+            ::unlink((folder + '/' + name).constData());
+    }
+    ::unlink((folder + '/' + OwnerFileName).constData());
+    return ::rmdir(folder.constData()) == 0;
+}
+
+} // namespace
+
 // A copy of a sheet in a private folder, with its data files linked in under
 // plain names. libcdio's CUE driver always opens "<cue name>.bin" whatever
 // the sheet's FILE line says, and its TOC driver looks for data files in the
@@ -178,13 +262,30 @@ public:
     static std::unique_ptr<StagedImage> forToc(const QString& tocPath);
 
 private:
-    StagedImage() : m_dir(QDir::tempPath() + QStringLiteral("/vistrel-cd-XXXXXX")) {}
+    StagedImage() : m_dir(QDir::tempPath() + QLatin1Char('/') + StagingPrefix + "XXXXXX") {}
+    // A new staging folder, with the file that names this process its owner.
+    static std::unique_ptr<StagedImage> create();
     QByteArray link(const QByteArray& target, const QString& name);
+    void writeFile(const QString& name, const QByteArray& text);
     void writeSheet(const QString& name, const QByteArray& text);
 
     QTemporaryDir m_dir;
     QString m_sheetPath;
 };
+
+std::unique_ptr<StagedImage> StagedImage::create() {
+    std::unique_ptr<StagedImage> staged(new StagedImage);
+    if (!staged->valid())
+        throw EMCIDeviceError(
+            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
+    // Without its start time the owner could not be told from a process
+    // that got its id later: such a folder is never removed by another run.
+    const qint64 pid = ::getpid();
+    const qint64 start = processStart(pid);
+    if (start >= 0)
+        staged->writeFile(QString::fromLatin1(OwnerFileName), ownerText(pid, start));
+    return staged;
+}
 
 QByteArray StagedImage::link(const QByteArray& target, const QString& name) {
     const QByteArray path = QFile::encodeName(m_dir.filePath(name));
@@ -194,12 +295,16 @@ QByteArray StagedImage::link(const QByteArray& target, const QString& name) {
     return path;
 }
 
-void StagedImage::writeSheet(const QString& name, const QByteArray& text) {
-    m_sheetPath = m_dir.filePath(name);
-    QFile f(m_sheetPath);
+void StagedImage::writeFile(const QString& name, const QByteArray& text) {
+    QFile f(m_dir.filePath(name));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
         throw EMCIDeviceError(
             QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
+}
+
+void StagedImage::writeSheet(const QString& name, const QByteArray& text) {
+    writeFile(name, text);
+    m_sheetPath = m_dir.filePath(name);
 }
 
 std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
@@ -228,10 +333,7 @@ std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
         throw EMCIDeviceError(
             QStringLiteral("The disc image \"%1\" names no data file.").arg(shown));
 
-    std::unique_ptr<StagedImage> staged(new StagedImage);
-    if (!staged->valid())
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
+    std::unique_ptr<StagedImage> staged = create();
     staged->link(dataFile, QStringLiteral("disc.bin"));
     staged->writeSheet(
         QStringLiteral("disc.cue"),
@@ -245,10 +347,7 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
     if (!sheet.error.isEmpty())
         throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" is not a valid TOC sheet: %2.")
                                   .arg(shown, sheet.error));
-    std::unique_ptr<StagedImage> staged(new StagedImage);
-    if (!staged->valid())
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
+    std::unique_ptr<StagedImage> staged = create();
     QHash<QByteArray, QByteArray> linked;
     QVector<QByteArray> names;
     for (const DiscSheet::FileRef& ref : sheet.files) {
@@ -608,4 +707,25 @@ int CdDisc::Private::readAudio(qint64 pos, int16_t* out, int n, const std::atomi
     }
     paranoiaNext = done == n ? pos + n : -1;
     return done > 0 ? done : -1;
+}
+
+int CdDisc::removeLeftoverStaging() {
+    const QDir temp(QDir::tempPath());
+    int removed = 0;
+    const QStringList names =
+        temp.entryList({StagingPrefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden);
+    for (const QString& name : names) {
+        const QByteArray folder = QFile::encodeName(temp.filePath(name));
+        struct stat st {};
+        // A folder of this user, not a link to one.
+        if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::getuid() || !ownerGone(folder))
+            continue;
+        if (removeStaging(folder)) {
+            qCInfo(lcMci) << "Removed the disc image staging folder" << temp.filePath(name)
+                          << "of a run that ended";
+            ++removed;
+        }
+    }
+    return removed;
 }

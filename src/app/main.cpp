@@ -96,6 +96,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     TMainForm MainForm(movie, new TMediaPlayer(std::move(drivers)));
+    RemoveEngineLeftovers();
 
     // The media keys and the desktop's media controls; nothing without a bus.
     const std::unique_ptr<MprisService> desktopControls = MprisService::Start(MainForm);

@@ -26,22 +26,29 @@ const char* const WallpaperFileName = "VISTREL.BMP";
 
 QImage TMainForm::SilverPanelPicture() {
     TPanel* panel = ui->SilverPanel;
-    const QSize size = panel->size();
+    // At the screen's own resolution: the panel's size in device pixels.
+    // While the frame is drawn in, the picture has the screen's device pixel
+    // ratio, so that drawing into it goes by the panel's own coordinates.
+    const qreal ratio = panel->devicePixelRatioF();
+    const QSize pixels = (QSizeF(panel->size()) * ratio).toSize();
     QImage picture = panel->grab().toImage();
-    if (picture.size() != size)
-        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.size() != pixels)
+        picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picture = picture.convertToFormat(QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     // Not every view of the movie shows in a grab (an OpenGL surface, a
     // picture shown in the full-screen window): the frame the control shows
-    // is drawn into its place.
+    // is drawn into its place, the whole frame whatever its own size.
     if (Movie1->isVisibleTo(panel)) {
         QImage frame = Movie1->CurrentFrame().convertToFormat(QImage::Format_RGB32);
         if (!frame.isNull()) {
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(Movie1->geometry(), frame);
+            painter.drawImage(QRectF(Movie1->geometry()), frame, QRectF(frame.rect()));
         }
     }
+    // Handed out as plain pixels, as other programs take it.
+    picture.setDevicePixelRatio(1);
     return picture;
 }
 

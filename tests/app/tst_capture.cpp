@@ -3,6 +3,7 @@
 // (the X11 root window, GSettings), printing to a PDF file, and what the
 // silver panel tells assistive technology.
 #include "PlaybackSetup.h"
+#include "support/DesktopReaders.h"
 #include "support/ScopedEnv.h"
 #include "ui_main_form.h"
 
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -36,30 +36,6 @@ void OpenMovieWithFrame(FormFixture& f, bool show = true) {
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form()));
     }
-}
-
-// Runs a program while our event loop answers its requests (the clipboard is
-// served from this process). Returns its output; empty when it failed.
-QByteArray RunServed(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000))
-        return {};
-    if (process.state() != QProcess::NotRunning && !finished.wait(10000)) {
-        process.kill();
-        process.waitForFinished(2000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
-QByteArray ReadClipboard(const QString& type) {
-    return RunServed(QStringLiteral("xclip"),
-                     {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                      QStringLiteral("-t"), type, QStringLiteral("-o")});
 }
 
 // The pixels of an X pixmap or window.
@@ -358,14 +334,8 @@ void TstCapture::printsOnePageAtWholeDots() {
     // area: the picture with each pixel a block of factor x factor dots, and
     // white paper right of it and below it.
     const QSize printed = panel * factor;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    RunServed(QStringLiteral("pdftoppm"),
-              {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"),
-               QString::number(printable.x()), QStringLiteral("-y"), QString::number(printable.y()),
-               QStringLiteral("-W"), QString::number(printed.width() + factor * 4),
-               QStringLiteral("-H"), QString::number(printed.height() + factor * 4),
-               QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
-    const QImage page(prefix + QStringLiteral(".png"));
+    const QImage page =
+        RenderPdfArea(pdf, dpi, QRect(printable.topLeft(), printed + QSize(4, 4) * factor));
     QVERIFY(!page.isNull());
     QImage blocks(panel, QImage::Format_RGB32);
     for (int y = 0; y < panel.height(); ++y)

@@ -42,9 +42,16 @@ bool PrintPicture(QPrinter& printer, const QImage& picture, const QSize& size, i
     // dots rather than an empty page.
     const int fx = std::max(1, printer.logicalDpiX() / pixelsPerInch);
     const int fy = std::max(1, printer.logicalDpiY() / pixelsPerInch);
-    // Whole dots per pixel and no smoothing: every pixel prints as a block.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect place(0, 0, fx * size.width(), fy * size.height());
+    // The whole picture fills the place, whatever its pixels (a picture taken
+    // at a device pixel ratio of 2 has twice as many each way): each pixel
+    // prints as a block where the dots divide evenly among them, and smoothed
+    // where they do not.
+    const bool blocks = !picture.isNull() && place.width() % picture.width() == 0 &&
+                        place.height() % picture.height() == 0;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !blocks);
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
-    painter.drawImage(QRect(0, 0, fx * size.width(), fy * size.height()), picture);
+    painter.drawImage(QRectF(place), picture, QRectF(picture.rect()));
     return painter.end();
 }
+

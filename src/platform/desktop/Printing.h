@@ -12,7 +12,10 @@ class QWidget;
 QImage GrabScreenArea(const QWidget* widget);
 
 // Prints `picture` on one page at the top-left of the printable area. Each of
-// its `size` pixels (the picture is drawn at that size whatever its own) takes
-// printer dpi div `pixelsPerInch` printer dots in each direction, and at least
-// one. Returns false, with the reason logged, when no job could be started.
+// the form's `size` pixels takes printer dpi div `pixelsPerInch` printer dots
+// in each direction, and at least one; the whole picture fills that place
+// whatever its own size (one taken at a device pixel ratio above 1 is
+// sharper). Returns false, with the reason logged, when no job could be
+// started.
 bool PrintPicture(QPrinter& printer, const QImage& picture, const QSize& size, int pixelsPerInch);
+

@@ -1,5 +1,6 @@
 // Frame capture: the picture of the silver panel, with the current video
 // frame in it, to the clipboard, the desktop wallpaper and a printer.
+#include "app/Guard.h"
 #include "app/TMainForm.h"
 #include "platform/VistrelError.h"
 #include "platform/desktop/Clipboard.h"
@@ -8,6 +9,7 @@
 #include "platform/desktop/Wallpaper.h"
 #include "ui_main_form.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
@@ -21,6 +23,11 @@ namespace {
 constexpr int FormPixelsPerInch = 96;
 
 const char* const WallpaperFileName = "VISTREL.BMP";
+
+VistrelError WallpaperNotSet() {
+    return VistrelError(
+        QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("Wallpaper")));
+}
 
 } // namespace
 
@@ -83,9 +90,21 @@ void TMainForm::ToWallpaper1Click() {
         throw VistrelError(cannotCreate);
     }
 
-    if (!SetTiledWallpaper(path, FrameBitmap))
-        throw VistrelError(
-            QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("Wallpaper")));
+    if (DesktopSetsWallpaperItself()) {
+        if (!SetTiledWallpaper(path, FrameBitmap))
+            throw WallpaperNotSet();
+        return;
+    }
+    // Elsewhere the desktop portal sets it, and answers later: a failure
+    // then shows as any handler's error does.
+    auto* request = new WallpaperPortalRequest(QDBusConnection::sessionBus(), path,
+                                               WallpaperPortalRequest::DefaultTimeoutMs, this);
+    connect(request, &WallpaperPortalRequest::finished, this, [this, request](bool ok) {
+        request->deleteLater();
+        if (!ok)
+            m_guard->Run([] { throw WallpaperNotSet(); });
+    });
+    request->start();
 }
 
 void TMainForm::ToPrinter1Click() {

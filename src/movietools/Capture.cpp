@@ -62,6 +62,8 @@ QImage TMainForm::SilverPanelPicture() {
 QPrinter& TMainForm::PrintDialog1() {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Printing to a file offers a file, on every desktop.
+    OfferPrintFile(*m_printer);
     return *m_printer;
 }
 

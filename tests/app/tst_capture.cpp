@@ -8,15 +8,24 @@
 #include "ui_main_form.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <X11/Xatom.h>
@@ -105,6 +114,8 @@ private slots:
     void printsOnePageAtWholeDots_data();
     void printsOnePageAtWholeDots();
     void cancelledPrintLeavesAllAlone();
+    void printToFileOffersAFile_data();
+    void printToFileOffersAFile();
     void silverPanelSpeaks();
 
 private:
@@ -374,6 +385,61 @@ void TstCapture::cancelledPrintLeavesAllAlone() {
     QCOMPARE(f->FrameBitmap, before);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     QVERIFY(f.errors.isEmpty());
+}
+
+void TstCapture::printToFileOffersAFile_data() {
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("documents folder")
+        << QStringList{QStringLiteral("Documents"), QStringLiteral("Pictures")}
+        << QStringLiteral("Documents/Vistrel.pdf");
+    QTest::newRow("pictures folder only")
+        << QStringList{QStringLiteral("Pictures")} << QStringLiteral("Pictures/Vistrel.pdf");
+    QTest::newRow("neither: the home folder") << QStringList{} << QStringLiteral("Vistrel.pdf");
+}
+
+void TstCapture::printToFileOffersAFile() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, offered);
+    QTemporaryDir home;
+    for (const QString& folder : folders)
+        QVERIFY(QDir(home.path()).mkdir(folder));
+    ScopedEnv homeFolder("HOME", home.path().toUtf8());
+    const QString expected = QDir(home.path()).filePath(offered);
+    FormFixture f;
+    OpenMovieWithFrame(f);
+
+    // The print dialog itself, with no printer on this machine: its file
+    // choice holds the offered file, and OK prints there. A box the dialog
+    // raises instead (a folder for a file) is closed and kept.
+    QString shown;
+    QStringList boxes;
+    QTimer boxCloser;
+    connect(&boxCloser, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+        }
+    });
+    f->ExecPrintDialog = [&](QPrinter& printer) {
+        QPrintDialog dialog(&printer, f.form());
+        dialog.open();
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            shown = name->text();
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        if (!buttons)
+            return false;
+        boxCloser.start(50);
+        buttons->button(QDialogButtonBox::Ok)->click();
+        boxCloser.stop();
+        return dialog.result() == QDialog::Accepted;
+    };
+    f.ui().PrintBtn->click();
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(shown, expected);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
+    QVERIFY(QFileInfo(expected).isFile());
+    QVERIFY(RunServed(QStringLiteral("pdfinfo"), {expected}).contains("Pages:           1\n"));
 }
 
 void TstCapture::silverPanelSpeaks() {

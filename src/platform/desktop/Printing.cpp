@@ -2,11 +2,14 @@
 
 #include "platform/desktop/DesktopLog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,3 +58,29 @@ bool PrintPicture(QPrinter& printer, const QImage& picture, const QSize& size, i
     return painter.end();
 }
 
+QString DefaultPrintFileName() {
+    const QString name = QStringLiteral("Vistrel.pdf");
+    for (const auto place : {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation}) {
+        const QString folder = QStandardPaths::writableLocation(place);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir(folder).filePath(name);
+    }
+    return QDir::home().filePath(name);
+}
+
+void OfferPrintFile(QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty())
+        return;
+    // A .pdf name turns the printer into a PDF writer: the printer it had
+    // (the desktop's default one, or the one chosen last time) is taken back,
+    // keeping the name for the dialog's file choice. With no printer at all it
+    // stays a PDF writer.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    const QString printerName = printer.printerName();
+    printer.setOutputFileName(DefaultPrintFileName());
+    if (format == QPrinter::NativeFormat) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+    }
+}

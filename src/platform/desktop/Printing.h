@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 class QPrinter;
 class QSize;
@@ -19,3 +20,11 @@ QImage GrabScreenArea(const QWidget* widget);
 // started.
 bool PrintPicture(QPrinter& printer, const QImage& picture, const QSize& size, int pixelsPerInch);
 
+// Where printing to a file goes unless the user says otherwise: Vistrel.pdf
+// in the user's documents folder, or pictures folder, or else the home
+// folder (the first of them that exists). Always a file, never a folder.
+QString DefaultPrintFileName();
+
+// Gives `printer` the default file to print to when it has none, for the
+// print dialog to offer; a printer it prints on stays chosen.
+void OfferPrintFile(QPrinter& printer);

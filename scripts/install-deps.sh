@@ -17,7 +17,7 @@ run_pkgs=(fluid-soundfont-gm pulseaudio-utils xdg-utils)
 test_pkgs=(
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
   libiso9660-dev sox dbus-daemon
-  xclip poppler-utils gsettings-desktop-schemas
+  xclip poppler-utils gsettings-desktop-schemas weston qt6-wayland
   desktop-file-utils appstream dpkg-dev
 )
 bench_pkgs=(mpv fluidsynth time)

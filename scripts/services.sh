@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Runs a command with what the tests need around it: an Xvfb display and a
-# private PulseAudio server with a null sink named vistrel_sink. Both are
-# stopped when the command ends. Usage: scripts/services.sh COMMAND [ARGS...]
+# Runs a command with what the tests need around it: an Xvfb display, a
+# headless Wayland compositor (weston) and a private PulseAudio server with a
+# null sink named vistrel_sink. All are stopped when the command ends.
+# Programs take the X display unless told otherwise (QT_QPA_PLATFORM=wayland
+# takes weston's). Usage: scripts/services.sh COMMAND [ARGS...]
 set -euo pipefail
 
 work=$(mktemp -d /tmp/vistrel-services.XXXXXX)
 chmod 700 "$work"
 xpid=""
 ppid_=""
+wpid=""
 cleanup() {
   [ -n "$ppid_" ] && kill "$ppid_" 2>/dev/null && wait "$ppid_" 2>/dev/null || true
+  [ -n "$wpid" ] && kill "$wpid" 2>/dev/null && wait "$wpid" 2>/dev/null || true
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -50,5 +54,26 @@ done
 pactl info >/dev/null 2>&1 || { echo "PulseAudio did not answer" >&2; exit 1; }
 pactl set-default-sink vistrel_sink
 export VISTREL_TEST_SINK=vistrel_sink
+
+# Weston's headless compositor, in the same private runtime directory (it runs
+# as root there too). Its socket is WAYLAND_DISPLAY; Qt still takes the X
+# display unless QT_QPA_PLATFORM says wayland.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb}
+if command -v weston >/dev/null 2>&1; then
+  socket=vistrel-wayland
+  weston --backend=headless-backend.so --socket="$socket" --width=1280 --height=1024 \
+    --idle-time=0 --no-config --log="$work/weston.log" >/dev/null 2>&1 &
+  wpid=$!
+  for _ in $(seq 1 100); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    kill -0 "$wpid" 2>/dev/null || { cat "$work/weston.log" >&2; echo "weston did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.log" >&2; echo "weston made no socket" >&2; exit 1; }
+  export WAYLAND_DISPLAY=$socket
+else
+  echo "services.sh: weston is not installed (scripts/install-deps.sh test): no Wayland display" >&2
+  unset WAYLAND_DISPLAY
+fi
 
 "$@"

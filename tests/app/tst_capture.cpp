@@ -327,13 +327,7 @@ void TstCapture::printsOnePageAtWholeDots() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     QRect printable;
-    f->ExecPrintDialog = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(dpi);
-        printable = printer.pageLayout().paintRectPixels(dpi);
-        return true;
-    };
+    f->ExecPrintDialog = PrintToPdfFile(pdf, dpi, &printable);
     f.ui().PrintBtn->click();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
     QVERIFY(QFile::exists(pdf));

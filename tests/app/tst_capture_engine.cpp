@@ -40,9 +40,7 @@ void TstCaptureEngine::initTestCase() {
 }
 
 void TstCaptureEngine::snapshotHoldsTheVideo_data() {
-    QTest::addColumn<QByteArray>("view");
-    QTest::newRow("OpenGL view") << QByteArray("opengl");
-    QTest::newRow("software view") << QByteArray("software");
+    addViewRows();
 }
 
 void TstCaptureEngine::snapshotHoldsTheVideo() {

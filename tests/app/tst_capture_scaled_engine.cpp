@@ -54,9 +54,7 @@ void TstCaptureScaledEngine::initTestCase() {
 }
 
 void TstCaptureScaledEngine::capturesHoldTheVideo_data() {
-    QTest::addColumn<QByteArray>("view");
-    QTest::newRow("OpenGL view") << QByteArray("opengl");
-    QTest::newRow("software view") << QByteArray("software");
+    addViewRows();
 }
 
 void TstCaptureScaledEngine::capturesHoldTheVideo() {
@@ -66,9 +64,7 @@ void TstCaptureScaledEngine::capturesHoldTheVideo() {
     QVERIFY(p.form);
     QVERIFY(p.exposed);
     const QString clip = m_clips.path(QStringLiteral("frames.avi"));
-    QVERIFY(!clip.isEmpty());
-    p->OpenNamedFile(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QVERIFY(p.openMovie(clip));
     // Frame 40, in seconds at 25 frames a second, shown paused.
     p->Movie1->SetCurrentPosition(1.6);
     const QRect movie = p->Movie1->geometry();
@@ -101,13 +97,7 @@ void TstCaptureScaledEngine::capturesHoldTheVideo() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     QRect printable;
-    p->ExecPrintDialog = [&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(Dpi);
-        printable = printer.pageLayout().paintRectPixels(Dpi);
-        return true;
-    };
+    p->ExecPrintDialog = PrintToPdfFile(pdf, Dpi, &printable);
     p.ui().PrintBtn->click();
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
     const QImage page =

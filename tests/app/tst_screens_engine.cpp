@@ -53,7 +53,6 @@ private slots:
     void snapshotHoldsTheFrame();
 
 private:
-    void views();
     MovieClips m_clips;
 };
 
@@ -64,12 +63,6 @@ void TstScreens::initTestCase() {
              qPrintable(QGuiApplication::platformName() + QStringLiteral(" instead of ") + wanted));
     QVERIFY2(MediaFactory::ffmpegAvailable(), "ffmpeg is needed to make the test media");
     QVERIFY(m_clips.isValid());
-}
-
-void TstScreens::views() {
-    QTest::addColumn<QByteArray>("view");
-    QTest::newRow("OpenGL view") << QByteArray("opengl");
-    QTest::newRow("software view") << QByteArray("software");
 }
 
 void TstScreens::windowAndLayout() {
@@ -95,7 +88,7 @@ void TstScreens::windowAndLayout() {
 }
 
 void TstScreens::movieOpensAndPlays_data() {
-    views();
+    addViewRows();
 }
 
 void TstScreens::movieOpensAndPlays() {
@@ -104,10 +97,7 @@ void TstScreens::movieOpensAndPlays() {
     Program p;
     QVERIFY(p.exposed);
     // Every frame of this clip differs from the one before all over.
-    const QString clip = m_clips.path(QStringLiteral("frames.avi"));
-    QVERIFY(!clip.isEmpty());
-    p.open(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QVERIFY(p.openMovie(m_clips.path(QStringLiteral("frames.avi"))));
     QCOMPARE(p->Movie1->size(), QSize(320, 240));
     QCOMPARE(p.ui().SilverPanel->size(), QSize(320 + 12, 240 + 2 * 2 + 8));
     p.ui().PlayBtn->click();
@@ -124,7 +114,7 @@ void TstScreens::movieOpensAndPlays() {
 }
 
 void TstScreens::sizeCycleToFullScreenAndBack_data() {
-    views();
+    addViewRows();
 }
 
 void TstScreens::sizeCycleToFullScreenAndBack() {
@@ -132,8 +122,7 @@ void TstScreens::sizeCycleToFullScreenAndBack() {
     ScopedEnv render("VISTREL_MOVIE_RENDER", view);
     Program p;
     QVERIFY(p.exposed);
-    p.open(m_clips.path(QStringLiteral("clip.avi")));
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QVERIFY(p.openMovie(m_clips.path(QStringLiteral("clip.avi"))));
     const QSize window = p->size();
     p.ui().PlayBtn->click();
 
@@ -164,7 +153,7 @@ void TstScreens::sizeCycleToFullScreenAndBack() {
 }
 
 void TstScreens::snapshotHoldsTheFrame_data() {
-    views();
+    addViewRows();
 }
 
 void TstScreens::snapshotHoldsTheFrame() {
@@ -173,9 +162,7 @@ void TstScreens::snapshotHoldsTheFrame() {
     Program p;
     QVERIFY(p.exposed);
     const QString clip = m_clips.path(QStringLiteral("frames.avi"));
-    QVERIFY(!clip.isEmpty());
-    p.open(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QVERIFY(p.openMovie(clip));
     // Frame 40, in seconds at 25 frames a second, shown paused.
     p->Movie1->SetCurrentPosition(1.6);
     const QImage expected = MediaFactory::decodeFrame(clip, 40);

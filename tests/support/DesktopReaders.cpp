@@ -1,6 +1,7 @@
 #include "support/DesktopReaders.h"
 
-#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +31,17 @@ QByteArray ReadClipboard(const QString& type) {
     return RunServed(QStringLiteral("xclip"),
                      {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                       QStringLiteral("-t"), type, QStringLiteral("-o")});
+}
+
+std::function<bool(QPrinter&)> PrintToPdfFile(const QString& pdf, int dpi, QRect* printable) {
+    return [pdf, dpi, printable](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setResolution(dpi);
+        if (printable)
+            *printable = printer.pageLayout().paintRectPixels(dpi);
+        return true;
+    };
 }
 
 QImage RenderPdfArea(const QString& pdf, int dpi, const QRect& area) {

@@ -19,6 +19,21 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# wait_until NAME PID LOG COMMAND...: waits, 10 s at most, until COMMAND
+# succeeds while the service NAME (process PID) runs; otherwise shows its LOG
+# and fails.
+wait_until() {
+  local name=$1 pid=$2 log=$3
+  shift 3
+  for _ in $(seq 1 100); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || { cat "$log" >&2; echo "$name did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  "$@" || { cat "$log" >&2; echo "$name did not answer" >&2; exit 1; }
+}
+pulse_answers() { pactl info >/dev/null 2>&1; }
+
 # Settings, data and caches of their own: what runs here never reads or
 # changes the user's desktop settings, and two runs side by side never share
 # a file.
@@ -28,12 +43,7 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 # Xvfb picks a free display itself and writes its number to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xpid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xpid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not report a display" >&2; exit 1; }
+wait_until Xvfb "$xpid" "$work/xvfb.log" test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # A private PulseAudio server; as root it needs its own runtime directory and
@@ -46,12 +56,7 @@ pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --disable-shm=y
   --load="module-null-sink sink_name=vistrel_sink rate=44100" \
   --load="module-always-sink" >"$work/pulse.log" 2>&1 &
 ppid_=$!
-for _ in $(seq 1 100); do
-  pactl info >/dev/null 2>&1 && break
-  kill -0 "$ppid_" 2>/dev/null || { cat "$work/pulse.log" >&2; echo "PulseAudio did not start" >&2; exit 1; }
-  sleep 0.1
-done
-pactl info >/dev/null 2>&1 || { echo "PulseAudio did not answer" >&2; exit 1; }
+wait_until PulseAudio "$ppid_" "$work/pulse.log" pulse_answers
 pactl set-default-sink vistrel_sink
 export VISTREL_TEST_SINK=vistrel_sink
 
@@ -64,12 +69,7 @@ if command -v weston >/dev/null 2>&1; then
   weston --backend=headless-backend.so --socket="$socket" --width=1280 --height=1024 \
     --idle-time=0 --no-config --log="$work/weston.log" >/dev/null 2>&1 &
   wpid=$!
-  for _ in $(seq 1 100); do
-    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-    kill -0 "$wpid" 2>/dev/null || { cat "$work/weston.log" >&2; echo "weston did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$work/weston.log" >&2; echo "weston made no socket" >&2; exit 1; }
+  wait_until weston "$wpid" "$work/weston.log" test -S "$XDG_RUNTIME_DIR/$socket"
   export WAYLAND_DISPLAY=$socket
 else
   echo "services.sh: weston is not installed (scripts/install-deps.sh test): no Wayland display" >&2

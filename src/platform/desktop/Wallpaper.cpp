@@ -1,6 +1,7 @@
 #include "platform/desktop/Wallpaper.h"
 
 #include "platform/desktop/DesktopLog.h"
+#include "platform/desktop/DesktopPortal.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -320,10 +321,10 @@ bool SetTiledWallpaper(const QString& file, const QImage& picture) {
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString& PortalService = DesktopPortal::Service;
+const QString& PortalPath = DesktopPortal::Path;
 const QString WallpaperInterface = QStringLiteral("org.freedesktop.portal.Wallpaper");
-const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString& RequestInterface = DesktopPortal::RequestInterface;
 
 // The portal's answers in Response.
 constexpr uint PortalSuccess = 0;

@@ -20,7 +20,7 @@ test_pkgs=(
   qt6-translations-l10n
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
   libiso9660-dev sox dbus-daemon
-  xclip poppler-utils gsettings-desktop-schemas
+  xclip poppler-utils gsettings-desktop-schemas weston qt6-wayland
   desktop-file-utils appstream dpkg-dev
 )
 bench_pkgs=(mpv fluidsynth time)

@@ -45,4 +45,9 @@ struct Program {
         answer = path;
         form->Open1Click();
     }
+    // The Open command on a movie, and a bounded wait until it is open.
+    bool openMovie(const QString& path, int waitMs = 10000) {
+        open(path);
+        return QTest::qWaitFor([this] { return form->State.MovieOpened; }, waitMs);
+    }
 };

@@ -59,17 +59,37 @@ add_custom_command(OUTPUT ${VISTREL_ICON_FILES}
   COMMENT "Drawing the program's icons")
 add_custom_target(vistrel_icons ALL DEPENDS ${VISTREL_ICON_FILES})
 
+# The translations: data/translations/vistrel_<language>.ts, compiled by
+# lrelease into share/vistrel/translations of the build folder, where the
+# program and the tests find them as the installed program finds its own.
+# `cmake --build build --target vistrel_form_lupdate` brings the .ts files up
+# to date with the texts of the sources.
+find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
+file(GLOB VISTREL_TS_FILES CONFIGURE_DEPENDS ${VISTREL_DATA_DIR}/translations/vistrel_*.ts)
+file(GLOB_RECURSE VISTREL_TRANSLATED_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.ui)
+set_source_files_properties(${VISTREL_TS_FILES}
+  PROPERTIES OUTPUT_LOCATION ${VISTREL_BUILD_SHARE}/vistrel/translations)
+# Everything built on the form (the program, the tests) comes after the .qm files.
+qt_add_translations(vistrel_form TS_FILES ${VISTREL_TS_FILES}
+  SOURCES ${VISTREL_TRANSLATED_SOURCES}
+  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/src
+  LUPDATE_OPTIONS -locations none
+  QM_FILES_OUTPUT_VARIABLE VISTREL_QM_FILES)
+
 # Installed under the prefix where the desktop looks.
 install(FILES ${VISTREL_HELP_FILES} DESTINATION share/vistrel/help)
 install(FILES ${VISTREL_BUILD_SHARE}/applications/${VISTREL_APP_ID}.desktop
   DESTINATION share/applications)
 install(FILES ${VISTREL_METAINFO} DESTINATION share/metainfo)
+install(FILES ${VISTREL_QM_FILES} DESTINATION share/vistrel/translations)
 install(DIRECTORY ${VISTREL_BUILD_SHARE}/icons/hicolor DESTINATION share/icons
   FILES_MATCHING PATTERN "${VISTREL_APP_ID}.png" PATTERN "${VISTREL_APP_ID}.svg")
 
 # The .deb: `cpack -G DEB` in the build folder. Its library dependencies come
 # from the libraries the program links (dpkg-shlibdeps, from dpkg-dev); MIDI
-# needs a General MIDI SoundFont and the labels' fonts come from Liberation.
+# needs a General MIDI SoundFont, the labels' fonts come from Liberation and
+# Qt's own dialogs speak the user's language with Qt's translations.
 string(REGEX REPLACE "^www\\." "" VISTREL_MAIL_DOMAIN "${VISTREL_SITE_HOST}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistrel)
@@ -85,6 +105,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane Technology Services <support@${VIST
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${VISTREL_SITE_HOST}/vistrel")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${MPV_PACKAGE}, ${FLUIDSYNTH_PACKAGE}, fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${MPV_PACKAGE}, ${FLUIDSYNTH_PACKAGE}, fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, pulseaudio | pipewire-pulse")
 include(CPack)

@@ -58,6 +58,9 @@ def toc_seeds():
     yield "toc", (b'CD_DA\n// comment\nTRACK AUDIO\nFILE "tones.bin" 00:00:00 00:03:00\n'
                   b'TRACK AUDIO\nFILE "t\\"x.bin" #16 00:03:00 00:04:60\nSTART 00:00:45\n')
     yield "toc-samples", b'CD_DA\nTRACK AUDIO\nAUDIOFILE "a.wav" 0 44100\nDATAFILE "d.bin" 0\n'
+    yield "toc-indexes", (b'CD_DA\nTRACK AUDIO\nCOPY\nFILE "a.bin" 0 00:02:00\nINDEX 00:01:00\n'
+                          b'TRACK AUDIO\nPREGAP 00:00:30\nAUDIOFILE "a.bin" 00:02:00 0\n'
+                          b'INDEX 00:00:10\nTRACK MODE1\nDATAFILE "a.bin" #16\n')
 
 
 def chunk(cid, body):
@@ -96,10 +99,14 @@ def main():
     for name, data in midi_seeds():
         write(out, "smf", name, data)
     # fuzz_discsheet: the first byte chooses the reader (0 CUE, 1 TOC, 2 NRG).
+    # fuzz_sheet_cdio: bit 0 of the first byte chooses CUE or TOC, bits 1-3
+    # the seconds of its data file.
     for name, data in cue_seeds():
         write(out, "discsheet", name, b"\x00" + data)
+        write(out, "sheet_cdio", name, b"\x0e" + data)
     for name, data in toc_seeds():
         write(out, "discsheet", name, b"\x01" + data)
+        write(out, "sheet_cdio", name, b"\x0f" + data)
     for name, data in nrg_seeds():
         write(out, "discsheet", name, b"\x02" + data)
         write(out, "nrg_cdio", name, data)

@@ -11,7 +11,7 @@ scripts/install-deps.sh fuzz
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(smf discsheet nrg_cdio)
+[ ${#targets[@]} -eq 0 ] && targets=(smf discsheet nrg_cdio sheet_cdio)
 
 cmake -S fuzz -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
@@ -23,8 +23,11 @@ status=0
 for t in "${targets[@]}"; do
   echo "== fuzz: $t for ${seconds}s"
   mkdir -p "build-fuzz/corpus/$t" "build-fuzz/artifacts/$t"
+  # A target may have a dictionary of the words of its inputs.
+  dict=()
+  [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
   # A run is bounded in time, in time per input and in memory.
-  build-fuzz/"fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  build-fuzz/"fuzz_$t" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t/" \
     "build-fuzz/corpus/$t" "build-fuzz/seeds/$t" 2>&1 | grep -E "^(#|==|INFO: Seed|stat::|SUMMARY|Done)" | tail -n 20 || true
   if [ -n "$(ls -A "build-fuzz/artifacts/$t")" ]; then

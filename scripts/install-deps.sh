@@ -12,12 +12,15 @@ build_pkgs=(
   libmpv-dev libfluidsynth-dev libcdio-dev libcdio-paranoia-dev libpulse-dev
   libglib2.0-dev libx11-dev
   fonts-liberation
+  qt6-l10n-tools qt6-tools-dev
 )
-run_pkgs=(fluid-soundfont-gm pulseaudio-utils xdg-utils)
+# Qt's own translations of its dialogs and buttons.
+run_pkgs=(fluid-soundfont-gm pulseaudio-utils xdg-utils qt6-translations-l10n)
 test_pkgs=(
+  qt6-translations-l10n
   xvfb xauth pulseaudio pulseaudio-utils ffmpeg timgm6mb-soundfont
   libiso9660-dev sox dbus-daemon
-  xclip poppler-utils gsettings-desktop-schemas
+  xclip poppler-utils gsettings-desktop-schemas weston qt6-wayland
   desktop-file-utils appstream dpkg-dev
 )
 bench_pkgs=(mpv fluidsynth time)

@@ -31,7 +31,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export VISTREL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
 
 # Each build's tests run as two halves of about the same length side by side,
-# the movie tests and all the others, each under its own services.
+# the movie tests and all the others, each under its own services. The
+# Wayland run of the screens test (tst_screens_engine_wayland, about 20 s) is
+# among the others, on that half's own headless weston.
 status=0
 halves() {
   local dir=$1 timeout=$2

@@ -34,7 +34,7 @@ QLabel* yellowLabel(QWidget* parent, const char* name, const QString& text, cons
 
 TMediaAboutBox::TMediaAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MediaAboutBox"));
-    setWindowTitle(QStringLiteral("About Vistrel"));
+    setWindowTitle(tr("About Vistrel"));
     setFont(SystemFont(13));
     setFixedSize(350, 245);
     QPalette pal = palette();
@@ -56,7 +56,7 @@ TMediaAboutBox::TMediaAboutBox(QWidget* parent) : QDialog(parent) {
     ProgramIcon->setPixmap(QPixmap::fromImage(ProgramPicture()));
 
     ProductName = yellowLabel(Panel1, "ProductName", QStringLiteral("Vistrel"), {104, 16, 90, 27});
-    Version = yellowLabel(Panel1, "Version", QStringLiteral("Version 1.1"), {200, 16, 110, 27});
+    Version = yellowLabel(Panel1, "Version", tr("Version 1.1"), {200, 16, 110, 27});
 
     OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), tr("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

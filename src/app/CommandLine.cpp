@@ -36,19 +36,19 @@ bool AsksForInformation(const QStringList& arguments) {
 CommandLine ParseCommandLine(const QStringList& arguments) {
     CommandLine result;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vistrel plays video, sampled sound, MIDI "
-                                                    "songs and audio CDs."));
+    parser.setApplicationDescription(
+        CommandLine::tr("Vistrel plays video, sampled sound, MIDI songs and audio CDs."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Displays the version of Vistrel."));
+                                     CommandLine::tr("Displays the version of Vistrel."));
     parser.addOption(version);
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-                                 QStringLiteral("A media file to open, as File, Open does."),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(CommandLine::tr("FILE"),
+                                 CommandLine::tr("A media file to open, as File, Open does."),
+                                 CommandLine::tr("[FILE]"));
 
     if (!parser.parse(arguments)) {
         result.errors =
-            QStringLiteral("vistrel: %1\nTry 'vistrel --help'.\n").arg(parser.errorText());
+            CommandLine::tr("vistrel: %1\nTry 'vistrel --help'.\n").arg(parser.errorText());
         result.exitCode = 2;
         return result;
     }
@@ -60,17 +60,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(help)) {
         // The parser names the program by its file only once Qt runs.
         QString text = parser.helpText();
-        text = QStringLiteral("Usage: vistrel [options] [FILE]") + text.mid(text.indexOf('\n'));
+        text = CommandLine::tr("Usage: vistrel [options] [FILE]") + text.mid(text.indexOf('\n'));
         const QString book = HelpContentsPath();
-        result.output = text + QStringLiteral("\nHelp book: %1\n")
-                                   .arg(book.isEmpty() ? QStringLiteral("not found") : book);
+        result.output = text + CommandLine::tr("\nHelp book: %1\n")
+                                   .arg(book.isEmpty() ? CommandLine::tr("not found") : book);
         result.exitCode = 0;
         return result;
     }
 
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        result.errors = QStringLiteral("vistrel: one file at a time, please.\n");
+        result.errors = CommandLine::tr("vistrel: one file at a time, please.\n");
         result.exitCode = 2;
         return result;
     }
@@ -79,7 +79,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
     QString file = files.first();
     if (file.isEmpty()) {
-        result.errors = QStringLiteral("vistrel: the file name is empty.\n");
+        result.errors = CommandLine::tr("vistrel: the file name is empty.\n");
         result.exitCode = 2;
         return result;
     }
@@ -88,7 +88,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (!file.startsWith(QLatin1Char('/')) && url.isValid() && url.scheme().size() > 1) {
         if (!url.isLocalFile()) {
             result.errors =
-                QStringLiteral("vistrel: only local files can be opened: %1\n").arg(file);
+                CommandLine::tr("vistrel: only local files can be opened: %1\n").arg(file);
             result.exitCode = 2;
             return result;
         }

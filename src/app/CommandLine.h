@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,6 +10,10 @@ class TMainForm;
 
 // What the program's command line asks: `vistrel [--version] [--help] [FILE]`.
 struct CommandLine {
+    // Its texts are in the user's language (CommandLine::tr).
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
+public:
     // The media file to open, as an absolute path; empty for none.
     QString file;
     // Set when the program ends at once with this code (after --version,

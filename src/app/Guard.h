@@ -2,6 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QFontMetrics;
+class QMessageBox;
+class QWidget;
 
 // Ends the handler under way, quietly: thrown once a fatal error has been
 // reported and the program asked to end. Not a std::exception, so no handler
@@ -58,3 +63,15 @@ private:
     ShowError m_showError;
     bool m_tickBoxOpen = false;
 };
+
+// The application's standard error box: an error icon, the message, one OK
+// button, made to fit the screen: a line too long for it (a long file name)
+// loses its middle, and a message of too many lines its middle lines. The
+// whole message goes to the log.
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& title,
+                                          const QString& message);
+// Shows that box and waits until the user closes it.
+void ExecErrorBox(QWidget* parent, const QString& title, const QString& message);
+// The message as the box shows it: no word wider than `width` pixels, no
+// line wider than a few times that, at most `maxLines` lines.
+QString FitMessage(const QString& message, const QFontMetrics& metrics, int width, int maxLines);

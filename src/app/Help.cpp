@@ -78,14 +78,18 @@ void ShellLaunch(const QString& file, const QStringList& parameters, const QStri
         qCWarning(lcDesktop) << "Could not start" << program << parameters;
 }
 
-QString HelpBookFolder() {
-    const QString page = QString::fromLatin1(HelpContentsPage);
+QStringList ProgramDataFolders(const QString& name) {
     QStringList folders{
-        QDir::cleanPath(ProgramFolder() + QStringLiteral("/../share/vistrel/help"))};
+        QDir::cleanPath(ProgramFolder() + QStringLiteral("/../share/vistrel/") + name)};
     for (const QString& data :
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        folders << QDir::cleanPath(data + QStringLiteral("/vistrel/help"));
-    for (const QString& folder : folders) {
+        folders << QDir::cleanPath(data + QStringLiteral("/vistrel/") + name);
+    return folders;
+}
+
+QString HelpBookFolder() {
+    const QString page = QString::fromLatin1(HelpContentsPage);
+    for (const QString& folder : ProgramDataFolders(QStringLiteral("help"))) {
         if (QFileInfo(QDir(folder).filePath(page)).isFile())
             return folder;
     }

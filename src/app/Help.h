@@ -30,6 +30,11 @@ QString FindOnPath(const QString& name);
 inline constexpr char HelpOpener[] = "xdg-open";
 // The help book's contents page, the application's help-file name.
 inline constexpr char HelpContentsPage[] = "index.html";
+// The candidates for the program's data folder `name` (help, translations),
+// first share/vistrel/`name` next to the program's bin folder (both installed
+// and in the build folder), then vistrel/`name` in each of the desktop's data
+// folders.
+QStringList ProgramDataFolders(const QString& name);
 // The folder of the help book: beside the program (share/vistrel/help next to
 // its bin folder, both installed and in the build folder), else in the
 // desktop's data folders. Empty when the book is nowhere.

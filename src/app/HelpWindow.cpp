@@ -10,12 +10,12 @@
 
 THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Vistrel Help"));
+    setWindowTitle(tr("Vistrel Help"));
     resize(720, 600);
 
-    ContentsBtn = new QPushButton(QStringLiteral("&Contents"), this);
-    BackBtn = new QPushButton(QStringLiteral("&Back"), this);
-    ForwardBtn = new QPushButton(QStringLiteral("&Forward"), this);
+    ContentsBtn = new QPushButton(tr("&Contents"), this);
+    BackBtn = new QPushButton(tr("&Back"), this);
+    ForwardBtn = new QPushButton(tr("&Forward"), this);
     BackBtn->setEnabled(false);
     ForwardBtn->setEnabled(false);
 
@@ -44,11 +44,11 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 void THelpWindow::ShowContents() {
     const QString contents = HelpContentsPath();
     if (contents.isEmpty()) {
-        HelpBrowser->setHtml(QStringLiteral(
-            "<h1>Vistrel Help</h1><p>The help book is not installed. It belongs in "
-            "<code>share/vistrel/help</code> beside the folder of the program, or in "
-            "<code>vistrel/help</code> of one of the desktop's data folders "
-            "(<code>/usr/share</code>, <code>/usr/local/share</code>).</p>"));
+        HelpBrowser->setHtml(
+            tr("<h1>Vistrel Help</h1><p>The help book is not installed. It belongs in "
+               "<code>share/vistrel/help</code> beside the folder of the program, or in "
+               "<code>vistrel/help</code> of one of the desktop's data folders "
+               "(<code>/usr/share</code>, <code>/usr/local/share</code>).</p>"));
         return;
     }
     HelpBrowser->setSource(QUrl::fromLocalFile(contents));

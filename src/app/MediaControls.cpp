@@ -187,7 +187,7 @@ void MediaControls::SetRate(double rate) {
     m_form.RunHandler([&] { m_form.ChooseSpeed(rate); });
 }
 
-bool MediaControls::OpenUri(const QString& uri) {
+QString MediaControls::LocalFileOf(const QString& uri) {
     QString path;
     const QUrl url(uri);
     if (url.isValid() && url.scheme() == QLatin1String("file") &&
@@ -196,6 +196,13 @@ bool MediaControls::OpenUri(const QString& uri) {
     else if (uri.startsWith(QLatin1Char('/')))
         path = uri;
     if (path.isEmpty() || !QFileInfo(path).isAbsolute())
+        return QString();
+    return path;
+}
+
+bool MediaControls::OpenUri(const QString& uri) {
+    const QString path = LocalFileOf(uri);
+    if (path.isEmpty() || path.contains(QChar(0)))
         return false;
     if (Accepting()) {
         m_form.RunHandler([&] {

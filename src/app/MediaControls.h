@@ -60,6 +60,9 @@ public:
     // A local file (file:// URI or absolute path) takes the Open command's
     // road after its dialog. Returns false for anything else.
     bool OpenUri(const QString& uri);
+    // The local file a URI names, or empty when it names none. The path may
+    // hold a NUL character (from %00), which no file name can.
+    static QString LocalFileOf(const QString& uri);
     void Raise();
     void Quit();
 

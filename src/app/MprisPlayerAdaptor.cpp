@@ -1,6 +1,7 @@
 #include "app/MprisPlayerAdaptor.h"
 
 #include "app/MprisService.h"
+#include "platform/desktop/DesktopLog.h"
 
 namespace {
 const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
@@ -60,44 +61,48 @@ bool MprisPlayerAdaptor::CanSeek() const {
     return m_service->current().canSeek;
 }
 
-void MprisPlayerAdaptor::Next() {
-    m_service->controls().Next();
-    m_service->afterCommand();
+void MprisPlayerAdaptor::Next(const QDBusMessage& message) {
+    m_service->recordMove(+1, message);
 }
-void MprisPlayerAdaptor::Previous() {
-    m_service->controls().Previous();
-    m_service->afterCommand();
+void MprisPlayerAdaptor::Previous(const QDBusMessage& message) {
+    m_service->recordMove(-1, message);
 }
-void MprisPlayerAdaptor::Pause() {
-    m_service->controls().Pause();
-    m_service->afterCommand();
+void MprisPlayerAdaptor::Pause(const QDBusMessage& message) {
+    m_service->record(MprisService::Transport::Pause, message);
 }
-void MprisPlayerAdaptor::PlayPause() {
-    m_service->controls().PlayPause();
-    m_service->afterCommand();
+void MprisPlayerAdaptor::PlayPause(const QDBusMessage& message) {
+    m_service->record(MprisService::Transport::PlayPause, message);
 }
-void MprisPlayerAdaptor::Stop() {
-    m_service->controls().Stop();
-    m_service->afterCommand();
+void MprisPlayerAdaptor::Stop(const QDBusMessage& message) {
+    m_service->record(MprisService::Transport::Stop, message);
 }
-void MprisPlayerAdaptor::Play() {
-    m_service->controls().Play();
-    m_service->afterCommand();
+void MprisPlayerAdaptor::Play(const QDBusMessage& message) {
+    m_service->record(MprisService::Transport::Play, message);
 }
-void MprisPlayerAdaptor::Seek(qlonglong Offset) {
-    const bool jumped = m_service->controls().Seek(Offset);
-    m_service->afterCommand(jumped);
+void MprisPlayerAdaptor::Seek(qlonglong Offset, const QDBusMessage& message) {
+    m_service->recordSeek(Offset, message);
 }
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-    const bool jumped = m_service->controls().SetPosition(TrackId.path(), Position);
-    m_service->afterCommand(jumped);
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position,
+                                     const QDBusMessage& message) {
+    m_service->recordSetPosition(TrackId.path(), Position, message);
 }
 
 void MprisPlayerAdaptor::OpenUri(const QString& Uri, const QDBusMessage& message) {
-    if (!m_service->controls().OpenUri(Uri)) {
+    const QString path = MediaControls::LocalFileOf(Uri);
+    if (path.isEmpty()) {
         m_service->replyError(message, QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
                               QStringLiteral("Only local files can be opened: %1").arg(Uri));
         return;
     }
-    m_service->afterCommand();
+    if (path.contains(QChar(0))) {
+        // The name would end at the NUL for the file system but not for the
+        // choice of the media kind.
+        qCWarning(lcDesktop).noquote()
+            << "OpenUri refused: the file name holds a NUL character:" << Uri;
+        m_service->replyError(
+            message, QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+            QStringLiteral("A file name cannot hold a NUL character: %1").arg(Uri));
+        return;
+    }
+    m_service->queueOpen(path);
 }

@@ -48,15 +48,22 @@ public:
     bool CanSeek() const;
     bool CanControl() const { return true; }
 
+    // The transport commands are recorded and run, with the others of a
+    // burst, from the window's event loop (MprisService::record); each call is
+    // answered once its command has run.
 public slots:
-    void Next();
-    void Previous();
-    void Pause();
-    void PlayPause();
-    void Stop();
-    void Play();
-    void Seek(qlonglong Offset);
-    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
+    void Next(const QDBusMessage& message);
+    void Previous(const QDBusMessage& message);
+    void Pause(const QDBusMessage& message);
+    void PlayPause(const QDBusMessage& message);
+    void Stop(const QDBusMessage& message);
+    void Play(const QDBusMessage& message);
+    void Seek(qlonglong Offset, const QDBusMessage& message);
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position,
+                     const QDBusMessage& message);
+    // Answered at once; the file opens afterwards, from the window's event
+    // loop, as the Open command opens it (and shows its errors). URIs of
+    // anything but a local file, and names holding a NUL, are refused.
     void OpenUri(const QString& Uri, const QDBusMessage& message);
 
 signals:

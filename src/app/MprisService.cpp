@@ -11,7 +11,9 @@
 #include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -22,6 +24,40 @@ const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 // at times and engines report their position in steps.
 constexpr qint64 JumpToleranceUs = 750'000;
 constexpr qint64 LengthToleranceUs = 500'000;
+
+// The statuses a burst of play and pause calls goes through: where each call
+// takes each status.
+enum TransportStatus { Playing, Paused, Stopped };
+
+std::array<int, 3> TransportEffect(MprisService::Transport command) {
+    switch (command) {
+    case MprisService::Transport::Pause:
+        return {Paused, Paused, Stopped};
+    case MprisService::Transport::PlayPause:
+        return {Paused, Playing, Playing};
+    case MprisService::Transport::Play:
+    case MprisService::Transport::Stop:
+        break;
+    }
+    return {Playing, Playing, Playing};
+}
+
+int TransportStatusOf(const QString& status) {
+    if (status == QLatin1String("Playing"))
+        return Playing;
+    return status == QLatin1String("Paused") ? Paused : Stopped;
+}
+
+// Next on the last track stays there: more moves than a disc has tracks
+// change nothing.
+constexpr int MaxDiscTracks = 99;
+
+qint64 SaturatingAdd(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
 
 qint64 MonotonicMs() {
     static QElapsedTimer clock;
@@ -172,4 +208,148 @@ void MprisService::sendChanges(MediaControlsState& now) {
 void MprisService::replyError(const QDBusMessage& call, const QString& name, const QString& text) {
     call.setDelayedReply(true);
     m_bus.send(call.createErrorReply(name, text));
+}
+
+MprisService::Commands& MprisService::recording(const QDBusMessage& call) {
+    if (m_recorded.isEmpty() || !m_recorded.last().openPath.isEmpty())
+        m_recorded.append(Commands{});
+    Commands& commands = m_recorded.last();
+    call.setDelayedReply(true);
+    commands.replies.append(call.createReply());
+    ++m_calls;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &MprisService::flush, Qt::QueuedConnection);
+    }
+    return commands;
+}
+
+void MprisService::record(Transport command, const QDBusMessage& call) {
+    if (!m_controls.Accepting())
+        return;
+    Commands& commands = recording(call);
+    commands.transportAt = m_calls;
+    if (command == Transport::Stop) {
+        // The window's Stop runs whatever the status, and what came before
+        // it no longer matters.
+        commands.stop = true;
+        commands.transport.reset();
+        return;
+    }
+    const std::array<int, 3> effect = TransportEffect(command);
+    std::array<int, 3> leadsTo =
+        commands.transport.value_or(std::array<int, 3>{Playing, Paused, Stopped});
+    for (int& status : leadsTo)
+        status = effect[status];
+    commands.transport = leadsTo;
+}
+
+void MprisService::recordMove(int direction, const QDBusMessage& call) {
+    if (!m_controls.Accepting())
+        return;
+    Commands& commands = recording(call);
+    commands.moves = std::clamp(commands.moves + direction, -MaxDiscTracks, MaxDiscTracks);
+    commands.lastMove = direction;
+    // The move leaves the position where it is going: a seek before it no
+    // longer matters.
+    commands.setPosition.reset();
+    commands.seekUs.reset();
+    commands.positionAt = m_calls;
+}
+
+void MprisService::recordSeek(qint64 offsetUs, const QDBusMessage& call) {
+    if (!m_controls.Accepting())
+        return;
+    Commands& commands = recording(call);
+    commands.seekUs = SaturatingAdd(commands.seekUs.value_or(0), offsetUs);
+    commands.positionAt = m_calls;
+}
+
+void MprisService::recordSetPosition(const QString& trackId, qint64 positionUs,
+                                     const QDBusMessage& call) {
+    if (!m_controls.Accepting())
+        return;
+    Commands& commands = recording(call);
+    commands.setPosition = std::pair(trackId, positionUs);
+    commands.seekUs.reset();
+    commands.positionAt = m_calls;
+}
+
+void MprisService::queueOpen(const QString& path) {
+    // Calls after an open start a new record, so a record that opens already
+    // has nothing after its open: a later open takes its place.
+    if (m_recorded.isEmpty())
+        m_recorded.append(Commands{});
+    m_recorded.last().openPath = path;
+    if (!m_flushQueued) {
+        m_flushQueued = true;
+        QMetaObject::invokeMethod(this, &MprisService::flush, Qt::QueuedConnection);
+    }
+}
+
+void MprisService::flush() {
+    m_flushQueued = false;
+    const QList<Commands> recorded = std::exchange(m_recorded, {});
+    for (const Commands& commands : recorded) {
+        runCommands(commands);
+        if (!commands.openPath.isEmpty()) {
+            m_controls.OpenUri(commands.openPath);
+            afterCommand();
+        }
+    }
+}
+
+// In the order the calls came: the play and pause calls before or after the
+// moves of the position, whichever came last last; a move of the track before
+// the seeks made after it.
+void MprisService::runCommands(const Commands& commands) {
+    if (commands.replies.isEmpty())
+        return;
+    const bool haveTransport = commands.stop || commands.transport;
+    const bool transportFirst = haveTransport && commands.transportAt < commands.positionAt;
+    if (transportFirst)
+        runTransport(commands);
+    if (commands.lastMove != 0) {
+        // Each move on a disc goes a track further; elsewhere Next goes to the
+        // end and Previous to the start.
+        const bool disc = m_controls.Read().trackId.contains(QLatin1String("/track"));
+        const int count = disc ? std::abs(commands.moves) : 1;
+        const bool next = disc ? commands.moves > 0 : commands.lastMove > 0;
+        for (int i = 0; i < count; ++i) {
+            if (next)
+                m_controls.Next();
+            else
+                m_controls.Previous();
+        }
+    }
+    bool jumped = false;
+    if (commands.setPosition)
+        jumped = m_controls.SetPosition(commands.setPosition->first, commands.setPosition->second);
+    if (commands.seekUs)
+        jumped = m_controls.Seek(*commands.seekUs) || jumped;
+    if (haveTransport && !transportFirst)
+        runTransport(commands);
+    afterCommand(jumped);
+    for (const QDBusMessage& reply : commands.replies)
+        m_bus.send(reply);
+}
+
+void MprisService::runTransport(const Commands& commands) {
+    if (commands.stop)
+        m_controls.Stop();
+    if (!commands.transport)
+        return;
+    const int from = TransportStatusOf(m_controls.Read().status);
+    switch ((*commands.transport)[from]) {
+    case Playing:
+        m_controls.Play();
+        break;
+    case Paused:
+        if (from == Stopped)
+            m_controls.Play();
+        m_controls.Pause();
+        break;
+    default:
+        break;
+    }
 }

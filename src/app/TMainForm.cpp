@@ -45,7 +45,7 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
         label->adjustSize();
 
     ShowErrorBox = [this](const QString& message) {
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), message);
+        ExecErrorBox(this, QGuiApplication::applicationDisplayName(), message);
     };
     Terminate = [] { QCoreApplication::quit(); };
     ExecPrintDialog = [this](QPrinter& printer) {

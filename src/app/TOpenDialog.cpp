@@ -40,6 +40,10 @@ QString caseFreePattern(const QString& pattern) {
 }
 } // namespace
 
+QString TOpenDialog::ShownDescription(const FilterEntry& entry) {
+    return tr(entry.description.toUtf8().constData());
+}
+
 QString TOpenDialog::NameFilter(const FilterEntry& entry) {
     QStringList patterns;
     for (const QString& p : entry.patterns)
@@ -53,7 +57,7 @@ QString TOpenDialog::NameFilter(const FilterEntry& entry) {
 QStringList TOpenDialog::nameFilters() const {
     QStringList filters;
     for (const FilterEntry& entry : m_entries)
-        filters.append(NameFilter(entry));
+        filters.append(NameFilter({ShownDescription(entry), entry.patterns}));
     return filters;
 }
 
@@ -89,7 +93,7 @@ bool TOpenDialog::Execute() {
     const QString selected = dialog.selectedNameFilter();
     const QStringList filters = nameFilters();
     for (int i = 0; i < filters.size(); ++i) {
-        if (filters.at(i) == selected || m_entries.at(i).description == selected) {
+        if (filters.at(i) == selected || ShownDescription(m_entries.at(i)) == selected) {
             m_filterIndex = i + 1;
             break;
         }

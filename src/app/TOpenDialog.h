@@ -11,7 +11,8 @@ class QWidget;
 
 // The file-open dialog. Its filter is written in the old form
 // "description|patterns|description|patterns|...", patterns separated by ';'.
-// Each entry shows its description as written and matches by its own
+// Each entry shows its description as written (in the user's language where
+// the translation has it, in the context TOpenDialog) and matches by its own
 // patterns, regardless of case ("*.MID" shows song.mid); "*.*" means every
 // file. FilterIndex counts the entries from 1.
 class TOpenDialog : public QObject {
@@ -45,6 +46,8 @@ public:
 
     // The entries of an old-form filter text.
     static QList<FilterEntry> ParseFilter(const QString& filter);
+    // The description of `entry` as the dialog shows it: translated.
+    static QString ShownDescription(const FilterEntry& entry);
     // A name filter for QFileDialog: the description as written, followed by
     // patterns that match either case ("*.MID" -> "*.[Mm][Ii][Dd]").
     static QString NameFilter(const FilterEntry& entry);

@@ -4,6 +4,7 @@
 #include "app/Help.h"
 #include "app/MprisService.h"
 #include "app/TMainForm.h"
+#include "app/Translations.h"
 #include "platform/Engines.h"
 
 #include <QApplication>
@@ -57,14 +58,22 @@ int main(int argc, char* argv[]) {
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i)
         rawArguments << QString::fromLocal8Bit(argv[i]);
-    if (AsksForInformation(rawArguments))
+    if (AsksForInformation(rawArguments)) {
+        // The answers speak the user's language; that needs an application,
+        // but no window system.
+        QCoreApplication information(argc, argv);
+        InstallTranslations(QLocale::system());
         return Answer(ParseCommandLine(rawArguments));
+    }
 
     // The movie's OpenGL view keeps its context across windows (full screen);
     // where the movie draws in software, no OpenGL is loaded at all.
     if (PrepareMovieControl())
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The user's locale chooses the language of the program and of Qt's
+    // dialogs before the first text is made.
+    InstallTranslations(QLocale::system());
     // Qt has taken its own options (-platform, -style ...) out of the list.
     const CommandLine command = ParseCommandLine(QApplication::arguments());
     if (command.exitCode)
@@ -81,11 +90,13 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
     if (!movie || !drivers) {
         delete movie;
-        QMessageBox::critical(nullptr, QStringLiteral("Vistrel"),
-                              QStringLiteral("The media engines could not be started."));
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Vistrel"),
+            QCoreApplication::translate("main", "The media engines could not be started."));
         return 1;
     }
     TMainForm MainForm(movie, new TMediaPlayer(std::move(drivers)));
+    RemoveEngineLeftovers();
 
     // The media keys and the desktop's media controls; nothing without a bus.
     const std::unique_ptr<MprisService> desktopControls = MprisService::Start(MainForm);

@@ -1,5 +1,6 @@
 // Frame capture: the picture of the silver panel, with the current video
 // frame in it, to the clipboard, the desktop wallpaper and a printer.
+#include "app/Guard.h"
 #include "app/TMainForm.h"
 #include "platform/VistrelError.h"
 #include "platform/desktop/Clipboard.h"
@@ -8,6 +9,7 @@
 #include "platform/desktop/Wallpaper.h"
 #include "ui_main_form.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
@@ -22,32 +24,46 @@ constexpr int FormPixelsPerInch = 96;
 
 const char* const WallpaperFileName = "VISTREL.BMP";
 
+VistrelError WallpaperNotSet() {
+    return VistrelError(
+        QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("Wallpaper")));
+}
+
 } // namespace
 
 QImage TMainForm::SilverPanelPicture() {
     TPanel* panel = ui->SilverPanel;
-    const QSize size = panel->size();
+    // At the screen's own resolution: the panel's size in device pixels.
+    // While the frame is drawn in, the picture has the screen's device pixel
+    // ratio, so that drawing into it goes by the panel's own coordinates.
+    const qreal ratio = panel->devicePixelRatioF();
+    const QSize pixels = (QSizeF(panel->size()) * ratio).toSize();
     QImage picture = panel->grab().toImage();
-    if (picture.size() != size)
-        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.size() != pixels)
+        picture = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picture = picture.convertToFormat(QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     // Not every view of the movie shows in a grab (an OpenGL surface, a
     // picture shown in the full-screen window): the frame the control shows
-    // is drawn into its place.
+    // is drawn into its place, the whole frame whatever its own size.
     if (Movie1->isVisibleTo(panel)) {
         QImage frame = Movie1->CurrentFrame().convertToFormat(QImage::Format_RGB32);
         if (!frame.isNull()) {
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(Movie1->geometry(), frame);
+            painter.drawImage(QRectF(Movie1->geometry()), frame, QRectF(frame.rect()));
         }
     }
+    // Handed out as plain pixels, as other programs take it.
+    picture.setDevicePixelRatio(1);
     return picture;
 }
 
 QPrinter& TMainForm::PrintDialog1() {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Printing to a file offers a file, on every desktop.
+    OfferPrintFile(*m_printer);
     return *m_printer;
 }
 
@@ -76,9 +92,21 @@ void TMainForm::ToWallpaper1Click() {
         throw VistrelError(cannotCreate);
     }
 
-    if (!SetTiledWallpaper(path, FrameBitmap))
-        throw VistrelError(
-            QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("Wallpaper")));
+    if (DesktopSetsWallpaperItself()) {
+        if (!SetTiledWallpaper(path, FrameBitmap))
+            throw WallpaperNotSet();
+        return;
+    }
+    // Elsewhere the desktop portal sets it, and answers later: a failure
+    // then shows as any handler's error does.
+    auto* request = new WallpaperPortalRequest(QDBusConnection::sessionBus(), path,
+                                               WallpaperPortalRequest::DefaultTimeoutMs, this);
+    connect(request, &WallpaperPortalRequest::finished, this, [this, request](bool ok) {
+        request->deleteLater();
+        if (!ok)
+            m_guard->Run([] { throw WallpaperNotSet(); });
+    });
+    request->start();
 }
 
 void TMainForm::ToPrinter1Click() {

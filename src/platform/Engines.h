@@ -16,6 +16,9 @@ bool PrepareMovieControl();
 // The drivers of the MCI device: cdaudio (libcdio), sequencer (FluidSynth),
 // generic (libmpv).
 std::unique_ptr<MciDriverFactory> CreateMciDriverFactory();
+// Removes, on a thread of its own, what the engines of earlier runs that
+// died left behind: disc image staging folders whose owner process is gone.
+void RemoveEngineLeftovers();
 // Opens the engine libraries on a thread of their own, for a program whose
 // window shows: the first open of a file then finds them loaded, and the user
 // interface never waits for them.

@@ -3,20 +3,29 @@
 // (the X11 root window, GSettings), printing to a PDF file, and what the
 // silver panel tells assistive technology.
 #include "PlaybackSetup.h"
+#include "support/DesktopReaders.h"
 #include "support/ScopedEnv.h"
 #include "ui_main_form.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <X11/Xatom.h>
@@ -36,30 +45,6 @@ void OpenMovieWithFrame(FormFixture& f, bool show = true) {
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form()));
     }
-}
-
-// Runs a program while our event loop answers its requests (the clipboard is
-// served from this process). Returns its output; empty when it failed.
-QByteArray RunServed(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    QSignalSpy finished(&process, &QProcess::finished);
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000))
-        return {};
-    if (process.state() != QProcess::NotRunning && !finished.wait(10000)) {
-        process.kill();
-        process.waitForFinished(2000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
-QByteArray ReadClipboard(const QString& type) {
-    return RunServed(QStringLiteral("xclip"),
-                     {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                      QStringLiteral("-t"), type, QStringLiteral("-o")});
 }
 
 // The pixels of an X pixmap or window.
@@ -129,6 +114,8 @@ private slots:
     void printsOnePageAtWholeDots_data();
     void printsOnePageAtWholeDots();
     void cancelledPrintLeavesAllAlone();
+    void printToFileOffersAFile_data();
+    void printToFileOffersAFile();
     void silverPanelSpeaks();
 
 private:
@@ -340,13 +327,7 @@ void TstCapture::printsOnePageAtWholeDots() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     QRect printable;
-    f.setPrintDialog([&](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setResolution(dpi);
-        printable = printer.pageLayout().paintRectPixels(dpi);
-        return true;
-    });
+    f.setPrintDialog(PrintToPdfFile(pdf, dpi, &printable));
     f.ui().PrintBtn->click();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
     QVERIFY(QFile::exists(pdf));
@@ -358,14 +339,8 @@ void TstCapture::printsOnePageAtWholeDots() {
     // area: the picture with each pixel a block of factor x factor dots, and
     // white paper right of it and below it.
     const QSize printed = panel * factor;
-    const QString prefix = dir.filePath(QStringLiteral("page"));
-    RunServed(QStringLiteral("pdftoppm"),
-              {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"),
-               QString::number(printable.x()), QStringLiteral("-y"), QString::number(printable.y()),
-               QStringLiteral("-W"), QString::number(printed.width() + factor * 4),
-               QStringLiteral("-H"), QString::number(printed.height() + factor * 4),
-               QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
-    const QImage page(prefix + QStringLiteral(".png"));
+    const QImage page =
+        RenderPdfArea(pdf, dpi, QRect(printable.topLeft(), printed + QSize(4, 4) * factor));
     QVERIFY(!page.isNull());
     QImage blocks(panel, QImage::Format_RGB32);
     for (int y = 0; y < panel.height(); ++y)
@@ -404,6 +379,61 @@ void TstCapture::cancelledPrintLeavesAllAlone() {
     QCOMPARE(f.frameBitmap(), before);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     QVERIFY(f.errors.isEmpty());
+}
+
+void TstCapture::printToFileOffersAFile_data() {
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("documents folder")
+        << QStringList{QStringLiteral("Documents"), QStringLiteral("Pictures")}
+        << QStringLiteral("Documents/Vistrel.pdf");
+    QTest::newRow("pictures folder only")
+        << QStringList{QStringLiteral("Pictures")} << QStringLiteral("Pictures/Vistrel.pdf");
+    QTest::newRow("neither: the home folder") << QStringList{} << QStringLiteral("Vistrel.pdf");
+}
+
+void TstCapture::printToFileOffersAFile() {
+    QFETCH(QStringList, folders);
+    QFETCH(QString, offered);
+    QTemporaryDir home;
+    for (const QString& folder : folders)
+        QVERIFY(QDir(home.path()).mkdir(folder));
+    ScopedEnv homeFolder("HOME", home.path().toUtf8());
+    const QString expected = QDir(home.path()).filePath(offered);
+    FormFixture f;
+    OpenMovieWithFrame(f);
+
+    // The print dialog itself, with no printer on this machine: its file
+    // choice holds the offered file, and OK prints there. A box the dialog
+    // raises instead (a folder for a file) is closed and kept.
+    QString shown;
+    QStringList boxes;
+    QTimer boxCloser;
+    connect(&boxCloser, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+        }
+    });
+    f.setPrintDialog([&](QPrinter& printer) {
+        QPrintDialog dialog(&printer, f.form());
+        dialog.open();
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            shown = name->text();
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        if (!buttons)
+            return false;
+        boxCloser.start(50);
+        buttons->button(QDialogButtonBox::Ok)->click();
+        boxCloser.stop();
+        return dialog.result() == QDialog::Accepted;
+    });
+    f.ui().PrintBtn->click();
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(shown, expected);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
+    QVERIFY(QFileInfo(expected).isFile());
+    QVERIFY(RunServed(QStringLiteral("pdfinfo"), {expected}).contains("Pages:           1\n"));
 }
 
 void TstCapture::silverPanelSpeaks() {

@@ -4,6 +4,7 @@
 #include "app/TMainForm.h"
 #include "app/TOpenDialog.h"
 #include "platform/Engines.h"
+#include "support/DesktopReaders.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 #include "support/RealProgram.h"
@@ -12,28 +13,12 @@
 #include "ui_main_form.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
 namespace {
-
 constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
-
-QByteArray ReadClipboardPng() {
-    QProcess xclip;
-    QSignalSpy finished(&xclip, &QProcess::finished);
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                 QStringLiteral("image/png"), QStringLiteral("-o")});
-    // Our event loop answers while xclip waits.
-    if (!xclip.waitForStarted(5000) ||
-        (xclip.state() != QProcess::NotRunning && !finished.wait(Wait)))
-        return {};
-    return xclip.exitCode() == 0 ? xclip.readAllStandardOutput() : QByteArray();
-}
-
 } // namespace
 
 class TstCaptureEngine : public QObject {
@@ -55,9 +40,7 @@ void TstCaptureEngine::initTestCase() {
 }
 
 void TstCaptureEngine::snapshotHoldsTheVideo_data() {
-    QTest::addColumn<QByteArray>("view");
-    QTest::newRow("OpenGL view") << QByteArray("opengl");
-    QTest::newRow("software view") << QByteArray("software");
+    addViewRows();
 }
 
 void TstCaptureEngine::snapshotHoldsTheVideo() {
@@ -86,7 +69,7 @@ void TstCaptureEngine::snapshotHoldsTheVideo() {
     const double difference = MediaFactory::meanDifference(shot.copy(movie), expected);
     QVERIFY2(difference < 10, qPrintable(QString::number(difference)));
 
-    const QImage pasted = QImage::fromData(ReadClipboardPng());
+    const QImage pasted = QImage::fromData(ReadClipboard(QStringLiteral("image/png")));
     QCOMPARE(pasted.convertToFormat(QImage::Format_RGB32), shot);
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
 }

@@ -2,7 +2,11 @@
 // one box; failing ticks never pile boxes up.
 #include "app/Guard.h"
 #include "platform/VistrelError.h"
+#include "support/LogCapture.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QScreen>
 #include <QtTest>
 #include <stdexcept>
 
@@ -13,6 +17,8 @@ private slots:
     void errorEndsTheHandlerOnly();
     void failingTicksShowOneBoxAtATime();
     void endingUnwindsToTheOutermostHandler();
+    void errorBoxFitsTheScreen_data();
+    void errorBoxFitsTheScreen();
 };
 
 void TstGuard::errorEndsTheHandlerOnly_data() {
@@ -131,6 +137,73 @@ void TstGuard::endingUnwindsToTheOutermostHandler() {
     // Called directly (no guard), it returns.
     HandlerGuard::EndHandler();
     QVERIFY(shown.isEmpty());
+}
+
+void TstGuard::errorBoxFitsTheScreen_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("shortened");
+    const QString name =
+        QStringLiteral("/tmp/") + QString(100'000, QLatin1Char('a')) + QStringLiteral("z.mid");
+    QTest::newRow("a file name of 100 kB")
+        << QStringLiteral("This file type, %1\ncaused an error.").arg(name) << true;
+    QTest::newRow("a name of 100 kB with spaces")
+        << QStringLiteral("Cannot open ") +
+               QString(50'000, QLatin1Char('a'))
+                   .replace(QLatin1String("aaaa"), QLatin1String("aaa "))
+        << true;
+    QTest::newRow("a name of 10,000 lines")
+        << QStringLiteral("Cannot open /tmp/") + QStringLiteral("x\n").repeated(10'000) << true;
+    QTest::newRow("a usual message")
+        << QStringLiteral("This file type, .MID\ncaused an error when Vistrel\ntried to open the "
+                          "file. The file is corrupted, or\nthe hardware or software drivers "
+                          "required to play files of\nthis type may be not installed or may not "
+                          "be supported.\n\nIf you have successfully opened this file type "
+                          "before, \nthere may be an MCI device driver problem.\n\nVistrel will "
+                          "now close to clear memory and preserve\nsystem integrity.\nYou may "
+                          "restart Vistrel to try a different media type.")
+        << false;
+}
+
+// However long the message, the box fits the screen with its OK button on
+// it; a usual message shows as it is; the log has the whole message.
+void TstGuard::errorBoxFitsTheScreen() {
+    QFETCH(QString, message);
+    QFETCH(bool, shortened);
+    LogCapture capture;
+    const QStringList& log = capture.lines;
+
+    QWidget window;
+    window.resize(640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<QMessageBox> box =
+        MakeErrorBox(&window, QStringLiteral("Vistrel"), message);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+
+    const QRect screen = box->screen()->availableGeometry();
+    const QRect frame = box->frameGeometry();
+    QVERIFY2(frame.width() <= screen.width() && frame.height() <= screen.height(),
+             qPrintable(QStringLiteral("a box of %1 x %2 on a screen of %3 x %4")
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok && ok->isVisible());
+    const QRect okArea(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+    QVERIFY2(screen.contains(okArea),
+             qPrintable(QStringLiteral("OK at %1,%2").arg(okArea.x()).arg(okArea.y())));
+    if (shortened) {
+        QVERIFY(box->text().contains(QChar(0x2026)));
+        QCOMPARE(box->text().left(12), message.left(12));
+        QVERIFY(box->text().size() < 5000);
+    } else {
+        QCOMPARE(box->text(), message);
+    }
+    QVERIFY(!log.isEmpty());
+    QVERIFY(log.last().contains(message));
 }
 
 QTEST_MAIN(TstGuard)

@@ -5,6 +5,7 @@
 #include "PlaybackSetup.h"
 #include "app/MprisService.h"
 #include "support/FakeScreenSaver.h"
+#include "support/LogCapture.h"
 #include "support/PrivateBus.h"
 #include "ui_main_form.h"
 
@@ -141,17 +142,6 @@ private:
     QStringList m_paths;
 };
 
-// Collects what our own logging categories write, to count the lines.
-QStringList* CapturedLog = nullptr;
-QtMessageHandler PreviousHandler = nullptr;
-void CaptureLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (CapturedLog && context.category &&
-        QLatin1String(context.category).startsWith(QLatin1String("vistrel.")))
-        CapturedLog->append(message);
-    if (PreviousHandler)
-        PreviousHandler(type, context, message);
-}
-
 } // namespace
 
 class TstMpris : public QObject {
@@ -173,7 +163,13 @@ private slots:
     void playAndPauseKeepTheirMeaning();
     void seekBeyondTheEndsAndOtherTracks();
     void rateFollowsTheSpeedEntries();
+    void burstOfCallsEndsWhereItsLastCallsLead();
+    void burstsCoalesce_data();
+    void burstsCoalesce();
     void openUri();
+    void openUriAnswersBeforeTheErrorBox_data();
+    void openUriAnswersBeforeTheErrorBox();
+    void openUriRefusesANul();
     void handlerErrorsShowInTheErrorBox();
     void nothingWhileADialogIsOpen();
     void newsOncePerChange();
@@ -188,6 +184,9 @@ private slots:
 private:
     QVariant get(const QString& interface, const QString& name);
     QDBusMessage call(const QString& method, const QVariantList& arguments = {});
+    // Sends every call at once, then waits for all answers; the first error
+    // or missing answer, else empty.
+    QString burst(const QList<std::pair<QString, QVariantList>>& calls);
     void tick(double movieSeconds = 0.1);
     void startService();
 
@@ -260,6 +259,23 @@ QDBusMessage TstMpris::call(const QString& method, const QVariantList& arguments
         QDBusMessage::createMethodCall(MprisService::ServiceName, Path, PlayerInterface, method);
     message.setArguments(arguments);
     return Finish(m_client->asyncCall(message, CallTimeoutMs));
+}
+
+QString TstMpris::burst(const QList<std::pair<QString, QVariantList>>& calls) {
+    QList<QDBusPendingCall> pending;
+    for (const auto& [method, arguments] : calls) {
+        QDBusMessage message = QDBusMessage::createMethodCall(MprisService::ServiceName, Path,
+                                                              PlayerInterface, method);
+        message.setArguments(arguments);
+        pending.append(m_client->asyncCall(message, CallTimeoutMs));
+    }
+    QString failure;
+    for (const QDBusPendingCall& call : std::as_const(pending)) {
+        const QDBusMessage reply = Finish(call);
+        if (failure.isEmpty() && reply.type() != QDBusMessage::ReplyMessage)
+            failure = reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
+    }
+    return failure;
 }
 
 // One status tick of the window with the player following it; a playing
@@ -614,6 +630,103 @@ void TstMpris::rateFollowsTheSpeedEntries() {
     QVERIFY(m_f->errors.isEmpty());
 }
 
+// 2,000 media-key calls while a movie plays: each is answered, the window
+// runs a few commands instead of one a call, and the movie ends where the last
+// calls lead: back to the start of its selection, 2.5 s on, paused.
+void TstMpris::burstOfCallsEndsWhereItsLastCallsLead() {
+    OpenRoute(*m_f, Video);
+    m_f->movie->position = 4;
+    m_f->movie->selectionStart = 0.5;
+    m_f->form()->PlayBtnClick();
+    tick(0);
+    m_f->movie->clearLog();
+
+    const QList<std::pair<QString, QVariantList>> cycle = {
+        {QStringLiteral("Play"), {}},      {QStringLiteral("Pause"), {}},
+        {QStringLiteral("Next"), {}},      {QStringLiteral("Seek"), {qlonglong(1'000'000)}},
+        {QStringLiteral("PlayPause"), {}}, {QStringLiteral("Previous"), {}},
+    };
+    QList<std::pair<QString, QVariantList>> calls;
+    for (int i = 0; i < 333; ++i)
+        calls += cycle;
+    calls.append({QStringLiteral("Seek"), {qlonglong(2'000'000)}});
+    calls.append({QStringLiteral("Pause"), {}});
+    QCOMPARE(calls.size(), 2000);
+    QCOMPARE(burst(calls), QString());
+
+    QCOMPARE(m_f->movie->position, 2.5);
+    QCOMPARE(m_f->movie->state, int(TActiveMovie::Paused));
+    QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(),
+             QStringLiteral("Paused"));
+    // One command a call would be about 2,000 calls of the movie control.
+    QVERIFY2(
+        m_f->movie->calls.size() < 200,
+        qPrintable(QStringLiteral("%1 calls of the movie control").arg(m_f->movie->calls.size())));
+    QVERIFY(m_f->errors.isEmpty());
+}
+
+void TstMpris::burstsCoalesce_data() {
+    QTest::addColumn<int>("route");
+    QTest::addColumn<QStringList>("methods"); // "Seek:<us>" seeks
+    QTest::addColumn<double>("position");     // of the movie, or -1
+    QTest::addColumn<QString>("title");       // the disc's track, or empty
+    QTest::addColumn<QString>("status");
+    // The movie stands paused at 4 s of 10, its selection from 0.5 s.
+    QTest::newRow("seeks add up") << int(Video)
+                                  << QStringList{"Seek:1000000", "Seek:1000000", "Seek:-500000"}
+                                  << 5.5 << QString() << "Paused";
+    QTest::newRow("a seek before a move is moot")
+        << int(Video) << QStringList{"Seek:3000000", "Previous", "Seek:1000000"} << 1.5 << QString()
+        << "Paused";
+    QTest::newRow("the last of Next and Previous wins on a movie")
+        << int(Video) << QStringList{"Next", "Previous", "Next", "Previous"} << 0.5 << QString()
+        << "Paused";
+    QTest::newRow("play and pause: the last one")
+        << int(Video) << QStringList{"Play", "Pause", "PlayPause"} << 4.0 << QString() << "Playing";
+    QTest::newRow("two PlayPause change nothing")
+        << int(Video) << QStringList{"PlayPause", "PlayPause"} << 4.0 << QString() << "Paused";
+    QTest::newRow("Stop, then Play")
+        << int(Video) << QStringList{"Stop", "Play"} << 0.5 << QString() << "Playing";
+    // The disc plays track 1 of 5.
+    QTest::newRow("Next counts on a disc")
+        << int(Disc) << QStringList{"Next", "Next", "Next"} << -1.0 << "Track 4"
+        << "Playing";
+    QTest::newRow("no further than the last track")
+        << int(Disc) << QStringList(12, QStringLiteral("Next")) << -1.0 << "Track 5"
+        << "Playing";
+    QTest::newRow("a pause after the moves")
+        << int(Disc) << QStringList{"Next", "Pause"} << -1.0 << "Track 2"
+        << "Paused";
+}
+
+// Calls sent together end where they would one by one.
+void TstMpris::burstsCoalesce() {
+    QFETCH(int, route);
+    QFETCH(QStringList, methods);
+    QFETCH(double, position);
+    QFETCH(QString, title);
+    QFETCH(QString, status);
+
+    OpenRoute(*m_f, TestRoute(route), {200, 185, 240, 100, 100});
+    m_f->movie->position = 4;
+    m_f->movie->selectionStart = 0.5;
+    tick(0);
+    QList<std::pair<QString, QVariantList>> calls;
+    for (const QString& method : std::as_const(methods)) {
+        const QStringList parts = method.split(QLatin1Char(':'));
+        calls.append({parts.first(),
+                      parts.size() > 1 ? QVariantList{parts[1].toLongLong()} : QVariantList{}});
+    }
+    QCOMPARE(burst(calls), QString());
+    if (position >= 0)
+        QCOMPARE(m_f->movie->position, position);
+    if (!title.isEmpty())
+        QCOMPARE(get(PlayerInterface, QStringLiteral("Metadata")).toMap().value("xesam:title"),
+                 QVariant(title));
+    QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(), status);
+    QVERIFY(m_f->errors.isEmpty());
+}
+
 void TstMpris::openUri() {
     const QString file = MediaFile(QStringLiteral("opened.avi"));
     QCOMPARE(call(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(file).toString()}).type(),
@@ -640,6 +753,65 @@ void TstMpris::openUri() {
     }
     QCOMPARE(m_f->form()->player().route(), mrAudio);
     QCOMPARE(m_f->terminations, 0);
+    QVERIFY(m_f->errors.isEmpty());
+}
+
+void TstMpris::openUriAnswersBeforeTheErrorBox_data() {
+    QTest::addColumn<int>("kind"); // MciDriverFactory::Kind
+    QTest::addColumn<QString>("name");
+    QTest::newRow("MIDI") << int(MciDriverFactory::Sequencer) << "broken.mid";
+    QTest::newRow("disc image") << int(MciDriverFactory::CDAudio) << "broken.cda";
+}
+
+// A file that fails to open: the caller has its answer before the error box
+// shows, and the box is the Open command's own.
+void TstMpris::openUriAnswersBeforeTheErrorBox() {
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    m_f->drivers->setScript(MciDriverFactory::Kind(kind),
+                            FakeMciDriver::Script::failing(QStringLiteral("damaged")));
+    const QString file = MediaFile(name);
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        MprisService::ServiceName, Path, PlayerInterface, QStringLiteral("OpenUri"));
+    message << QUrl::fromLocalFile(file).toString();
+    const QDBusPendingCall pending = m_client->asyncCall(message, CallTimeoutMs);
+
+    // The box, as a real one does, runs the event loop until it is closed;
+    // here until the answer came, or for at most 3 s.
+    bool answeredBeforeTheBox = false;
+    m_f->setErrorBox([&](const QString& text) {
+        m_f->errors.append(text);
+        QElapsedTimer clock;
+        clock.start();
+        while (!pending.isFinished() && clock.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        answeredBeforeTheBox = pending.isFinished();
+    });
+    QCOMPARE(Finish(pending).type(), QDBusMessage::ReplyMessage);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->errors.size(), 1, CallTimeoutMs);
+    QVERIFY(answeredBeforeTheBox);
+    QCOMPARE(m_f->terminations, 1);
+}
+
+// %00 in a URI would cut the name short for the file system but not for the
+// choice of the media kind: refused with an error and a line in the log,
+// nothing opened.
+void TstMpris::openUriRefusesANul() {
+    LogCapture capture;
+    const QStringList& log = capture.lines;
+    const QString file = MediaFile(QStringLiteral("real.avi"));
+    for (const QString& uri : {QUrl::fromLocalFile(file).toString() + QStringLiteral("%00.mid"),
+                               QStringLiteral("file:///tmp/a%00b/clip.avi")}) {
+        const QDBusMessage reply = call(QStringLiteral("OpenUri"), {uri});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_f->movie->calls, QStringList());
+    QCOMPARE(m_f->drivers->created(), 0);
+    QCOMPARE(m_f->form()->player().route(), mrNone);
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log.first().contains(QLatin1String("NUL")), qPrintable(log.first()));
     QVERIFY(m_f->errors.isEmpty());
 }
 
@@ -842,13 +1014,8 @@ void TstMpris::screenSaverReleasedOnExit() {
     onBus.unpublish();
 
     // No service at all.
-    QStringList log;
-    CapturedLog = &log;
-    PreviousHandler = qInstallMessageHandler(CaptureLog);
-    auto restore = qScopeGuard([] {
-        qInstallMessageHandler(PreviousHandler);
-        CapturedLog = nullptr;
-    });
+    LogCapture capture;
+    const QStringList& log = capture.lines;
     startService();
     call(QStringLiteral("Stop"));
     call(QStringLiteral("Play"));
@@ -901,13 +1068,8 @@ void TstMpris::secondPlayerTakesAnInstanceName() {
 // line about it.
 void TstMpris::noSessionBus() {
     m_service.reset();
-    QStringList log;
-    CapturedLog = &log;
-    PreviousHandler = qInstallMessageHandler(CaptureLog);
-    auto restore = qScopeGuard([] {
-        qInstallMessageHandler(PreviousHandler);
-        CapturedLog = nullptr;
-    });
+    LogCapture capture;
+    const QStringList& log = capture.lines;
     QDBusConnection nowhere = QDBusConnection::connectToBus(
         QStringLiteral("unix:path=/nonexistent/vistrel-test-bus"), QStringLiteral("tst_nowhere"));
     const auto service = MprisService::Start(*m_f->form(), nowhere);

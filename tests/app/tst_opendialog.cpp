@@ -1,5 +1,6 @@
-// The open dialog: old-form filters shown as written, matched regardless of
-// case, the entry in force reported back, and the answering seam for tests.
+// The open dialog: old-form filters shown as written (or translated),
+// matched regardless of case, the entry in force reported back, and the
+// answering seam for tests.
 #include "app/TOpenDialog.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -26,6 +28,57 @@ QStringList listedFiles(QFileDialog& dialog) {
     names.sort();
     return names;
 }
+
+// What the dialog showed while a test answered it.
+struct Answered {
+    bool chosen = false; // Execute reported a chosen file
+    QString title;
+    QStringList entries;
+};
+
+// Shows `open`'s dialog and answers it with the entry `entry` (counted from 0)
+// and the existing file `file`.
+Answered ChooseInDialog(TOpenDialog& open, int entry, const QString& file) {
+    Answered answered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answered.title = dialog->windowTitle();
+        answered.entries = dialog->nameFilters();
+        dialog->selectNameFilter(answered.entries.value(entry));
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog hides accept()
+    });
+    // A dialog the test did not find ends the wait unanswered.
+    QTimer::singleShot(20000, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    answered.chosen = open.Execute();
+    return answered;
+}
+
+// An empty file `name` in `dir`.
+QString MakeFile(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) ? path : QString();
+}
+
+// A translation of one entry's description, as the program's catalog gives it.
+class EntryTranslation : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "TOpenDialog") == 0 && qstrcmp(sourceText, "Wave Audio (*.WAV)") == 0)
+            return QStringLiteral("Wave-Klang (*.WAV)");
+        return {};
+    }
+};
 } // namespace
 
 class TstOpenDialog : public QObject {
@@ -35,6 +88,7 @@ private slots:
     void entriesShowAsWrittenAndMatchAnyCase_data();
     void entriesShowAsWrittenAndMatchAnyCase();
     void executeReportsFileAndEntry();
+    void translatedEntryShownAndMatchedByPattern();
     void answeringSeam();
 };
 
@@ -91,28 +145,39 @@ void TstOpenDialog::entriesShowAsWrittenAndMatchAnyCase() {
 void TstOpenDialog::executeReportsFileAndEntry() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString chosen = dir.filePath(QStringLiteral("my beep (1).WAV"));
-    QFile file(chosen);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString chosen = MakeFile(dir, QStringLiteral("my beep (1).WAV"));
+    QVERIFY(!chosen.isEmpty());
 
     TOpenDialog open;
     open.SetFilter(Filter);
     open.SetFilterIndex(3);
     open.SetFileName(chosen);
-    bool sawDialog = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        sawDialog = true;
-        dialog->selectNameFilter(TOpenDialog::NameFilter(TOpenDialog::ParseFilter(Filter)[1]));
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept(); // the file dialog hides accept()
-    });
-    QVERIFY(open.Execute());
-    QVERIFY(sawDialog);
+    const Answered answered = ChooseInDialog(open, 1, chosen);
+    QVERIFY(answered.chosen);
+    QCOMPARE(answered.entries.value(1),
+             TOpenDialog::NameFilter(TOpenDialog::ParseFilter(Filter)[1]));
     QCOMPARE(open.FileName(), chosen);
+    QCOMPARE(open.FilterIndex(), 2);
+}
+
+void TstOpenDialog::translatedEntryShownAndMatchedByPattern() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString chosen = MakeFile(dir, QStringLiteral("beep.wav"));
+    QVERIFY(!chosen.isEmpty());
+
+    EntryTranslation translation;
+    QVERIFY(QCoreApplication::installTranslator(&translation));
+    TOpenDialog open;
+    open.SetFilter(Filter);
+    open.SetFileName(chosen);
+    const Answered answered = ChooseInDialog(open, 1, chosen);
+    QCoreApplication::removeTranslator(&translation);
+    QVERIFY(answered.chosen);
+    // What is shown is translated; what is matched stays as written.
+    QCOMPARE(answered.entries.value(1), QStringLiteral("Wave-Klang (*.WAV) (*.[Ww][Aa][Vv])"));
+    QCOMPARE(open.FileName(), chosen);
+    // The dialog names the entry it chose by the text it showed.
     QCOMPARE(open.FilterIndex(), 2);
 }
 

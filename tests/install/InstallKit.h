@@ -49,17 +49,29 @@ inline QString BuildDir() {
     return QDir::cleanPath(QStringLiteral(VISTREL_BIN_DIR "/.."));
 }
 
-// The program's environment without a display: --version and --help need none.
-inline QProcessEnvironment NoDisplay() {
+// The program's environment without a display (--version and --help need
+// none), in the locale `lang`: by default the C locale, whose texts are the
+// program's English ones.
+inline QProcessEnvironment NoDisplay(const QString& lang = QStringLiteral("C")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("LANG"), lang);
+    env.insert(QStringLiteral("LC_ALL"), lang);
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.remove(QStringLiteral("LANGUAGE"));
     return env;
 }
 
 inline const QStringList& IconSizes() {
     static const QStringList sizes = {"16", "22", "24", "32", "48", "64", "128", "256"};
     return sizes;
+}
+
+// The program's translations, installed in share/vistrel/translations.
+inline const QStringList& Translations() {
+    static const QStringList catalogs = {"vistrel_de.qm"};
+    return catalogs;
 }
 
 inline const QStringList& HelpPages() {

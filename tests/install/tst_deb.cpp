@@ -54,6 +54,8 @@ void TstDeb::controlFileDeclaresTheDependencies() {
     QVERIFY2(depends.contains(QLatin1String("fluid-soundfont-gm | timgm6mb-soundfont")),
              qPrintable(depends.join(", ")));
     QVERIFY(depends.contains(QLatin1String("fonts-liberation")));
+    // Qt's own dialogs in the user's language.
+    QVERIFY(depends.contains(QLatin1String("qt6-translations-l10n")));
     // The libraries the program links, each from its Debian package.
     for (const char* library :
          {"libc6", "libmpv2", "libfluidsynth3", "libcdio19", "libcdio-paranoia2", "libpulse0",
@@ -85,6 +87,8 @@ void TstDeb::contentsUnderUsr() {
                         .arg(size);
     for (const QString& page : HelpPages())
         expected << QStringLiteral("./usr/share/vistrel/help/") + page;
+    for (const QString& catalog : Translations())
+        expected << QStringLiteral("./usr/share/vistrel/translations/") + catalog;
     for (const QString& file : expected)
         QVERIFY2(files.contains(file), qPrintable(file));
     // Nothing else: no tests, no build tools, nothing outside /usr.

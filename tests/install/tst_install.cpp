@@ -57,6 +57,8 @@ void TstInstall::filesWhereTheDesktopLooks() {
                      !text.contains(QLatin1String("@PROJECT_")),
                  qPrintable(path));
     }
+    for (const QString& catalog : Translations())
+        QVERIFY(QFileInfo(m_prefix + "/share/vistrel/translations/" + catalog).size() > 0);
     QVERIFY(QFileInfo::exists(m_prefix + "/share/applications/" + AppId + ".desktop"));
     QVERIFY(QFileInfo::exists(m_prefix + "/share/metainfo/" + AppId + ".metainfo.xml"));
     QVERIFY(QFileInfo::exists(m_prefix + "/share/icons/hicolor/scalable/apps/" + AppId + ".svg"));
@@ -122,6 +124,14 @@ void TstInstall::installedProgramFindsItsBook() {
     VERIFY_RAN(help);
     QVERIFY2(help.output.endsWith("Help book: " + m_prefix + "/share/vistrel/help/index.html\n"),
              qPrintable(help.output));
+    // A German user reads it in German, from the installed translations.
+    const Ran german =
+        Run(program, {QStringLiteral("--help")}, 10000, NoDisplay(QStringLiteral("de_DE.UTF-8")));
+    VERIFY_RAN(german);
+    QVERIFY2(german.output.startsWith(QStringLiteral("Aufruf: vistrel")),
+             qPrintable(german.output));
+    QVERIFY2(german.output.endsWith("Hilfebuch: " + m_prefix + "/share/vistrel/help/index.html\n"),
+             qPrintable(german.output));
 }
 
 void TstInstall::programElsewhereFindsTheBookInTheDataFolders() {
@@ -137,6 +147,14 @@ void TstInstall::programElsewhereFindsTheBookInTheDataFolders() {
     VERIFY_RAN(help);
     QVERIFY2(help.output.endsWith("Help book: " + m_prefix + "/share/vistrel/help/index.html\n"),
              qPrintable(help.output));
+    // Its translations come from there too.
+    QProcessEnvironment german = env;
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const Ran helpInGerman = Run(elsewhere, {QStringLiteral("--help")}, 10000, german);
+    VERIFY_RAN(helpInGerman);
+    QVERIFY2(helpInGerman.output.startsWith(QStringLiteral("Aufruf: vistrel")),
+             qPrintable(helpInGerman.output));
 
     env.insert(QStringLiteral("XDG_DATA_DIRS"), m_dir.filePath(QStringLiteral("nothing")));
     const Ran without = Run(elsewhere, {QStringLiteral("--help")}, 10000, env);

@@ -12,12 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -79,11 +81,21 @@ private slots:
     void hostileImages_data();
     void hostileImages();
     void failedOpensLeakNoFiles();
+    void sheetLimits_data();
+    void sheetLimits();
+    void repeatedOpensKeepNoFiles_data();
+    void repeatedOpensKeepNoFiles();
+    void leftoverStaging_data();
+    void leftoverStaging();
     void noDriveAtAll();
 
 private:
     // Opens the test disc through VISTREL_CD_DEVICE, as the CD Audio entry does.
     std::unique_ptr<TMediaPlayer> openTestDisc();
+    // Writes `sheet` as dir/name beside a copy of the test disc's BIN
+    // (tones.bin). Returns its path, or a null string when it cannot.
+    QString sheetBesideBin(const QTemporaryDir& dir, const QByteArray& name,
+                           const QByteArray& sheet);
 
     QTemporaryDir m_dir;
     CdImage m_image;
@@ -99,6 +111,16 @@ std::unique_ptr<TMediaPlayer> TestCdAudio::openTestDisc() {
     auto player = cdPlayer();
     player->Open();
     return player;
+}
+
+QString TestCdAudio::sheetBesideBin(const QTemporaryDir& dir, const QByteArray& name,
+                                    const QByteArray& sheet) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    if (!dir.isValid() ||
+        !QFile::copy(m_image.binPath(), dir.filePath(QStringLiteral("tones.bin"))) ||
+        !writeFile(path, sheet))
+        return QString();
+    return path;
 }
 
 void TestCdAudio::tableOfContents() {
@@ -557,6 +579,275 @@ void TestCdAudio::failedOpensLeakNoFiles() {
         }
     }
     QCOMPARE(openFiles(), before);
+}
+
+namespace {
+// `n` tracks of seven frames each on the test disc's BIN, as a CUE or TOC.
+QVector<CdImage::Track> shortTracks(int n) {
+    return QVector<CdImage::Track>(n, CdImage::Track{440, 0, 7});
+}
+QByteArray cueOf(int n) {
+    return CdImage::cueSheet(QStringLiteral("tones.bin"), shortTracks(n));
+}
+QByteArray tocOf(int n) {
+    return CdImage::tocSheet(QStringLiteral("tones.bin"), shortTracks(n));
+}
+// A CUE of `n` tracks all numbered 01: libcdio checks the numbers, not the count.
+QByteArray cueNumberedOne(int n) {
+    QByteArray cue = "FILE \"tones.bin\" BINARY\n";
+    for (int i = 0; i < n; ++i)
+        cue +=
+            "TRACK 01 AUDIO\nINDEX 01 00:00:" + QByteArray::number(i % 75).rightJustified(2, '0') +
+            "\n";
+    return cue;
+}
+// A TOC of one track reading its BIN through `files` FILE lines.
+QByteArray tocOfFiles(int files) {
+    QByteArray toc = "CD_DA\nTRACK AUDIO\n";
+    for (int i = 0; i < files; ++i)
+        toc += "FILE \"tones.bin\" 0 00:01:00\n";
+    return toc;
+}
+} // namespace
+
+void TestCdAudio::sheetLimits_data() {
+    QTest::addColumn<QByteArray>("name");  // the sheet, beside a copy of the test disc's BIN
+    QTest::addColumn<QByteArray>("sheet"); //
+    QTest::addColumn<QString>("error");    // the end of the message; empty: it opens
+    QTest::addColumn<int>("tracks");       // when it opens
+
+    const QString tooMany = QStringLiteral("it has more than 99 tracks.");
+    QTest::newRow("CUE of 99 tracks") << QByteArray("full.cue") << cueOf(99) << QString() << 99;
+    QTest::newRow("TOC of 99 tracks") << QByteArray("full.toc") << tocOf(99) << QString() << 99;
+    QTest::newRow("CUE of 100 tracks") << QByteArray("over.cue") << cueOf(100) << tooMany << 0;
+    QTest::newRow("CUE of 150 tracks numbered 01")
+        << QByteArray("many.cue") << cueNumberedOne(150) << tooMany << 0;
+    QTest::newRow("TOC of 100 tracks") << QByteArray("over.toc") << tocOf(100) << tooMany << 0;
+    QTest::newRow("TOC of 150 tracks") << QByteArray("many.toc") << tocOf(150) << tooMany << 0;
+
+    const QByteArray one = cueOf(1);
+    QTest::newRow("CUE of more FILE lines than tracks")
+        << QByteArray("files.cue")
+        << QByteArray(one)
+               .replace("  TRACK", "FILE \"tones.bin\" "
+                                   "BINARY\r\n  TRACK")
+               .prepend("FILE \"tones.bin\" BINARY\r\n")
+        << QStringLiteral("it has more FILE lines than tracks.") << 0;
+    QTest::newRow("TOC track of two files") << QByteArray("two.toc") << tocOfFiles(2)
+                                            << QStringLiteral("a track names more than one data "
+                                                              "file.")
+                                            << 0;
+    QTest::newRow("TOC of one track and 300 files")
+        << QByteArray("files.toc") << tocOfFiles(300)
+        << QStringLiteral("a track names more than one data file.") << 0;
+    QTest::newRow("TOC track without a mode")
+        << QByteArray("mode.toc") << QByteArray(tocOf(1)).replace("TRACK AUDIO", "TRACK ")
+        << QStringLiteral("a track's mode \"\" cannot be read.") << 0;
+    QTest::newRow("TOC track of a mode libcdio has no sector size for")
+        << QByteArray("mode.toc") << QByteArray(tocOf(2)).replace("TRACK AUDIO", "TRACK MODE2")
+        << QStringLiteral("a track's mode \"MODE2\" cannot be read.") << 0;
+    QTest::newRow("TOC file before the first track")
+        << QByteArray("early.toc") << QByteArray("CD_DA\nFILE \"tones.bin\" 0\n") + tocOf(1).mid(6)
+        << QStringLiteral("a FILE line comes before the first track.") << 0;
+
+    QByteArray indexes =
+        QByteArray(one).replace("    INDEX 01", "    INDEX 00 00:00:00\r\n    INDEX 01");
+    for (int i = 2; i <= 99; ++i)
+        indexes +=
+            "    INDEX " + QByteArray::number(i) + " 00:00:0" + QByteArray::number(i % 7) + "\r\n";
+    QTest::newRow("CUE track of 100 indexes")
+        << QByteArray("index.cue") << indexes << QString() << 1;
+    QTest::newRow("CUE track of 101 indexes")
+        << QByteArray("index.cue") << indexes + "    INDEX 05 00:00:06\r\n"
+        << QStringLiteral("a track has more than 100 indexes.") << 0;
+    QTest::newRow("CUE INDEX 100") << QByteArray("index.cue") << one + "    INDEX 100 00:00:06\r\n"
+                                   << QStringLiteral("an INDEX line is not valid.") << 0;
+    QByteArray tocIndexes = tocOf(1);
+    for (int i = 0; i < 99; ++i)
+        tocIndexes += "INDEX 00:00:0" + QByteArray::number(i % 7) + "\n";
+    QTest::newRow("TOC track of 99 INDEX lines")
+        << QByteArray("index.toc") << tocIndexes
+        << QStringLiteral("a track has more than 98 INDEX lines.") << 0;
+
+    const struct {
+        const char* row;
+        const char* time;
+    } times[] = {{"minutes past 99", "100:00:00"},
+                 {"minutes past what an int holds", "99999999999:00:00"},
+                 {"seconds past 59", "00:60:00"},
+                 {"frames past 74", "00:00:75"},
+                 {"a sign", "+1:00:00"}};
+    for (const auto& t : times) {
+        const QString error = QStringLiteral("a time \"%1\" is not valid.").arg(t.time);
+        QTest::addRow("CUE INDEX, %s", t.row)
+            << QByteArray("time.cue")
+            << QByteArray(one).replace("INDEX 01 00:00:00", QByteArray("INDEX 01 ") + t.time)
+            << error << 0;
+        QTest::addRow("TOC FILE, %s", t.row)
+            << QByteArray("time.toc")
+            << QByteArray(tocOf(1)).replace(" 00:00:07", QByteArray(" ") + t.time) << error << 0;
+    }
+    QTest::newRow("CUE PREGAP past a disc")
+        << QByteArray("gap.cue")
+        << QByteArray(one).replace("    INDEX", "    PREGAP 120:00:00\r\n"
+                                                "    INDEX")
+        << QStringLiteral("a time \"120:00:00\" is not valid.") << 0;
+    QTest::newRow("TOC START past a disc")
+        << QByteArray("start.toc") << tocOf(1) + "START 100:00:00\n"
+        << QStringLiteral("a time \"100:00:00\" is not valid.") << 0;
+    QTest::newRow("TOC samples past a disc")
+        << QByteArray("samples.toc") << QByteArray(tocOf(1)).replace("00:00:07", "999999999")
+        << QStringLiteral("a time \"999999999\" is not valid.") << 0;
+    // libcdio reads a TOC line into 512 bytes: the rest of a longer one
+    // would be read as a line of its own, here a track.
+    QTest::newRow("TOC line read as two")
+        << QByteArray("long.toc") << "CD_DA" + QByteArray(600, ' ') + "TRACK AUDIO\n" + tocOf(1)
+        << QStringLiteral("it has a line of 616 bytes.") << 0;
+}
+
+// Sheets at and past what the disc library can hold: those past it are
+// refused before it reads them (it would write past its tables, or wrap its
+// sector numbers), those at it play.
+void TestCdAudio::sheetLimits() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, error);
+    QFETCH(int, tracks);
+    QTemporaryDir dir;
+    const QString path = sheetBesideBin(dir, name, sheet);
+    QVERIFY(!path.isNull());
+
+    auto player = cdPlayer();
+    CdDevice env(path);
+    const QString message = deviceErrorOf([&] { player->Open(); });
+    if (error.isEmpty()) {
+        QVERIFY2(message.isNull(), qPrintable(message));
+        QCOMPARE(player->Tracks(), tracks);
+    } else {
+        const QString kind = name.endsWith(".cue") ? QStringLiteral("CUE") : QStringLiteral("TOC");
+        QCOMPARE(message, QStringLiteral("The disc image \"%1\" is not a valid %2 sheet: %3")
+                              .arg(QString::fromLatin1(name), kind, error));
+        QVERIFY(!player->IsOpen());
+    }
+}
+
+void TestCdAudio::repeatedOpensKeepNoFiles_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("TOC of one track and 300 files")
+        << QByteArray("files.toc") << tocOfFiles(300) << false;
+    QTest::newRow("TOC of a file a track") << QByteArray("disc.toc") << tocOf(5) << true;
+    const QByteArray fileLine = "FILE \"tones.bin\" BINARY\r\n";
+    QTest::newRow("CUE of a file a track") << QByteArray("disc.cue")
+                                           << QByteArray(cueOf(3))
+                                                  .replace(fileLine, QByteArray())
+                                                  .replace("  TRACK", fileLine + "  TRACK")
+                                           << true;
+}
+
+// Opening a sheet again and again keeps no file and no staging folder open:
+// libcdio opens a data file for each FILE line it reads.
+void TestCdAudio::repeatedOpensKeepNoFiles() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, sheet);
+    QFETCH(bool, opens);
+    QTemporaryDir dir;
+    const QString path = sheetBesideBin(dir, name, sheet);
+    QVERIFY(!path.isNull());
+
+    CdDevice env(path);
+    const auto openOnce = [&] {
+        auto player = cdPlayer();
+        const QString message = deviceErrorOf([&] { player->Open(); });
+        QCOMPARE(message.isNull(), opens);
+        QCOMPARE(player->IsOpen(), opens);
+    };
+    openOnce(); // anything opened once for all opens is opened here
+    const int before = openFiles();
+    for (int i = 0; i < 5 && !QTest::currentTestFailed(); ++i) {
+        openOnce();
+        QCOMPARE(openFiles(), before);
+    }
+}
+
+void TestCdAudio::leftoverStaging_data() {
+    QTest::addColumn<QString>("name");   // the folder, in the temporary folder
+    QTest::addColumn<QString>("owner");  // "self", "ended", "reused", or the owner file's text
+    QTest::addColumn<bool>("subfolder"); // a folder inside it, which staging never makes
+    QTest::addColumn<bool>("removed");
+
+    const QString staging = QStringLiteral("vistrel-cd-Ab12Cd");
+    QTest::newRow("owner ended") << staging << QStringLiteral("ended") << false << true;
+    QTest::newRow("owner's id now another process")
+        << staging << QStringLiteral("reused") << false << true;
+    QTest::newRow("owner lives") << staging << QStringLiteral("self") << false << false;
+    QTest::newRow("no owner file") << staging << QString() << false << false;
+    QTest::newRow("owner file not ours") << staging << QStringLiteral("12345\n") << false << false;
+    QTest::newRow("a folder inside") << staging << QStringLiteral("ended") << true << false;
+    QTest::newRow("another name") << QStringLiteral("vistrel-cdx-Ab12Cd") << QStringLiteral("ended")
+                                  << false << false;
+}
+
+// Staging folders that runs which died left behind go at the next start;
+// only those whose owner is gone, and only what staging made.
+void TestCdAudio::leftoverStaging() {
+    QFETCH(QString, name);
+    QFETCH(QString, owner);
+    QFETCH(bool, subfolder);
+    QFETCH(bool, removed);
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+
+    // A disc open now stages its image with an owner file naming this process.
+    auto player = openTestDisc();
+    const QStringList live =
+        QDir(temp.path())
+            .entryList({QStringLiteral("vistrel-cd-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(live.size(), 1);
+    QFile ownerFile(QDir(temp.path()).filePath(live.first() + QStringLiteral("/owner")));
+    QVERIFY(ownerFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> words = ownerFile.readAll().trimmed().split(' ');
+    QCOMPARE(words.size(), 3);
+    QCOMPARE(words[0], QByteArray("vistrel-cd"));
+    QCOMPARE(words[1].toLongLong(), qint64(::getpid()));
+
+    // The folder of an earlier run, as its staging left it.
+    const QString folder = QDir(temp.path()).filePath(name);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + QStringLiteral("/disc.cue"), cueOf(1)));
+    QCOMPARE(::symlink(QFile::encodeName(m_image.binPath()).constData(),
+                       QFile::encodeName(folder + QStringLiteral("/disc.bin")).constData()),
+             0);
+    if (subfolder)
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner")));
+    QByteArray text = owner.toUtf8();
+    if (owner == QLatin1String("self")) {
+        text = words.join(' ') + '\n';
+    } else if (owner == QLatin1String("reused")) {
+        text =
+            "vistrel-cd " + words[1] + ' ' + QByteArray::number(words[2].toLongLong() + 1) + '\n';
+    } else if (owner == QLatin1String("ended")) {
+        // A child that has ended: its id names no process now.
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        text = "vistrel-cd " + QByteArray::number(child) + ' ' + words[2] + '\n';
+    }
+    if (!owner.isNull())
+        QVERIFY(writeFile(folder + QStringLiteral("/owner"), text));
+
+    QCOMPARE(CdDisc::removeLeftoverStaging(), removed ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(folder), !removed);
+    QVERIFY(QFileInfo::exists(m_image.binPath())); // what a link led to stays
+    // The open disc's folder stays while it plays, and goes with it.
+    QVERIFY(QFileInfo::exists(QDir(temp.path()).filePath(live.first())));
+    player.reset();
+    QVERIFY(!QFileInfo::exists(QDir(temp.path()).filePath(live.first())));
 }
 
 void TestCdAudio::noDriveAtAll() {

@@ -52,6 +52,10 @@ void MidiWriter::note(int track, qint64 tick, int channel, int key, int velocity
     add(track, tick + duration, QByteArray(1, char(0x80 | channel)) + char(key) + char(0));
 }
 
+void MidiWriter::raw(int track, qint64 tick, const QByteArray& data) {
+    add(track, tick, data);
+}
+
 void MidiWriter::endAt(int track, qint64 tick) {
     m_tracks[track].end = std::max(m_tracks[track].end, tick);
 }

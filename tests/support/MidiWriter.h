@@ -24,6 +24,9 @@ public:
     void controller(int track, qint64 tick, int channel, int controller, int value);
     // A note on at tick and its note off `duration` ticks later.
     void note(int track, qint64 tick, int channel, int key, int velocity, qint64 duration);
+    // Any other event as its bytes after the time (a pitch bend, a pressure,
+    // a system exclusive message with its length).
+    void raw(int track, qint64 tick, const QByteArray& data);
     // Puts the track's end later than its last event (trailing silence).
     void endAt(int track, qint64 tick);
 

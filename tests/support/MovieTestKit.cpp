@@ -15,6 +15,12 @@ const bool g_sharedGlContexts = [] {
 }();
 } // namespace
 
+void addViewRows() {
+    QTest::addColumn<QByteArray>("view");
+    QTest::newRow("OpenGL view") << QByteArray("opengl");
+    QTest::newRow("software view") << QByteArray("software");
+}
+
 MovieStage::MovieStage() : movie(CreateMovieControl(&panel)) {
     panel.resize(400, 320);
     movie->setGeometry(6, 8, 193, 161);

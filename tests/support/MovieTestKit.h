@@ -41,6 +41,10 @@ template <typename Test> int runOnEachView(int argc, char** argv) {
     return failed;
 }
 
+// The rows of a test's _data function that runs a case once on each view: a
+// column "view" with VISTREL_MOVIE_RENDER's value for it.
+void addViewRows();
+
 // A shown window with the movie control inside at its design place.
 struct MovieStage {
     QWidget panel;

@@ -34,7 +34,10 @@ bool PrivateBus::start() {
         m_dir.path().toUtf8() +
         "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
         "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-        "<allow own=\"*\"/></policy></busconfig>\n");
+        "<allow own=\"*\"/></policy>"
+        // As many calls may wait for their answers as on a desktop's
+        // session bus (the daemon's own default is 128).
+        "<limit name=\"max_replies_per_connection\">50000</limit></busconfig>\n");
     file.close();
     m_daemon.setProgram(QStringLiteral("dbus-daemon"));
     m_daemon.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),

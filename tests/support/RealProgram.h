@@ -48,9 +48,17 @@ struct Program {
     const QImage& frameBitmap() { return form->FrameBitmap; }
     const PlayerState& state() { return form->State; }
     void setTerminate(std::function<void()> terminate) { form->Terminate = std::move(terminate); }
+    void setPrintDialog(std::function<bool(QPrinter&)> exec) {
+        form->ExecPrintDialog = std::move(exec);
+    }
     TMainForm* operator->() { return form.get(); }
     void open(const QString& path) {
         answer = path;
         form->Open1Click();
+    }
+    // The Open command on a movie, and a bounded wait until it is open.
+    bool openMovie(const QString& path, int waitMs = 10000) {
+        open(path);
+        return QTest::qWaitFor([this] { return form->player().movieOpen(); }, waitMs);
     }
 };

@@ -2,11 +2,14 @@
 
 #include "platform/desktop/DesktopLog.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrinter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,9 +45,42 @@ bool PrintPicture(QPrinter& printer, const QImage& picture, const QSize& size, i
     // dots rather than an empty page.
     const int fx = std::max(1, printer.logicalDpiX() / pixelsPerInch);
     const int fy = std::max(1, printer.logicalDpiY() / pixelsPerInch);
-    // Whole dots per pixel and no smoothing: every pixel prints as a block.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRect place(0, 0, fx * size.width(), fy * size.height());
+    // The whole picture fills the place, whatever its pixels (a picture taken
+    // at a device pixel ratio of 2 has twice as many each way): each pixel
+    // prints as a block where the dots divide evenly among them, and smoothed
+    // where they do not.
+    const bool blocks = !picture.isNull() && place.width() % picture.width() == 0 &&
+                        place.height() % picture.height() == 0;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !blocks);
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
-    painter.drawImage(QRect(0, 0, fx * size.width(), fy * size.height()), picture);
+    painter.drawImage(QRectF(place), picture, QRectF(picture.rect()));
     return painter.end();
+}
+
+QString DefaultPrintFileName() {
+    const QString name = QStringLiteral("Vistrel.pdf");
+    for (const auto place : {QStandardPaths::DocumentsLocation, QStandardPaths::PicturesLocation}) {
+        const QString folder = QStandardPaths::writableLocation(place);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir(folder).filePath(name);
+    }
+    return QDir::home().filePath(name);
+}
+
+void OfferPrintFile(QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty())
+        return;
+    // A .pdf name turns the printer into a PDF writer: the printer it had
+    // (the desktop's default one, or the one chosen last time) is taken back,
+    // keeping the name for the dialog's file choice. With no printer at all it
+    // stays a PDF writer.
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    const QString printerName = printer.printerName();
+    printer.setOutputFileName(DefaultPrintFileName());
+    if (format == QPrinter::NativeFormat) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        if (!printerName.isEmpty())
+            printer.setPrinterName(printerName);
+    }
 }

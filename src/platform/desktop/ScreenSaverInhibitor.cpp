@@ -1,6 +1,7 @@
 #include "platform/desktop/ScreenSaverInhibitor.h"
 
 #include "platform/desktop/DesktopLog.h"
+#include "platform/desktop/DesktopPortal.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -13,10 +14,10 @@ namespace {
 const QString ScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString ScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString ScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString& PortalService = DesktopPortal::Service;
+const QString& PortalPath = DesktopPortal::Path;
 const QString PortalInterface = QStringLiteral("org.freedesktop.portal.Inhibit");
-const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString& RequestInterface = DesktopPortal::RequestInterface;
 // The portal's flag for "the session going idle" (blanking, locking).
 constexpr uint PortalIdleFlag = 8;
 // A desktop service that does not answer within this time counts as absent.

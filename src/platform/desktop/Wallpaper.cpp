@@ -1,6 +1,7 @@
 #include "platform/desktop/Wallpaper.h"
 
 #include "platform/desktop/DesktopLog.h"
+#include "platform/desktop/DesktopPortal.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -10,8 +11,15 @@
 
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -272,6 +280,14 @@ bool setRootWindowBackground(const QImage& source) {
 
 } // namespace
 
+bool DesktopSetsWallpaperItself() {
+    // Flatpak puts this file at the root of every sandbox; Snap names the
+    // package's folder in SNAP.
+    if (QFileInfo::exists(QStringLiteral("/.flatpak-info")) || qEnvironmentVariableIsSet("SNAP"))
+        return false;
+    return runningDesktop() != Desktop::Unknown;
+}
+
 bool SetTiledWallpaper(const QString& file, const QImage& picture) {
     const QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
     const QString tiled = QStringLiteral("wallpaper");
@@ -299,4 +315,144 @@ bool SetTiledWallpaper(const QString& file, const QImage& picture) {
                          << qEnvironmentVariable("XDG_CURRENT_DESKTOP")
                          << QGuiApplication::platformName();
     return false;
+}
+
+// --- The desktop portal ----------------------------------------------------
+
+namespace {
+
+const QString& PortalService = DesktopPortal::Service;
+const QString& PortalPath = DesktopPortal::Path;
+const QString WallpaperInterface = QStringLiteral("org.freedesktop.portal.Wallpaper");
+const QString& RequestInterface = DesktopPortal::RequestInterface;
+
+// The portal's answers in Response.
+constexpr uint PortalSuccess = 0;
+constexpr uint PortalCancelled = 1;
+
+} // namespace
+
+WallpaperPortalRequest::WallpaperPortalRequest(const QDBusConnection& bus, const QString& file,
+                                               int timeoutMs, QObject* parent)
+    : QObject(parent), m_bus(bus), m_file(file), m_timeoutMs(timeoutMs) {
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this,
+            [this] { finish(false, QStringLiteral("no answer within %1 ms").arg(m_timeoutMs)); });
+}
+
+WallpaperPortalRequest::~WallpaperPortalRequest() {
+    listen(false);
+}
+
+void WallpaperPortalRequest::start() {
+    if (m_started)
+        return;
+    m_started = true;
+    // Every outcome, failures found here included, comes from the event loop.
+    m_timeout.start(m_timeoutMs);
+    auto failLater = [this](const QString& reason) {
+        QMetaObject::invokeMethod(
+            this, [this, reason] { finish(false, reason); }, Qt::QueuedConnection);
+    };
+    if (!m_bus.isConnected()) {
+        failLater(QStringLiteral("no session bus: ") + m_bus.lastError().message());
+        return;
+    }
+    if (!(m_bus.connectionCapabilities() & QDBusConnection::UnixFileDescriptorPassing)) {
+        failLater(QStringLiteral("the session bus passes no files"));
+        return;
+    }
+    QFile file(m_file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failLater(QStringLiteral("cannot open %1: %2").arg(m_file, file.errorString()));
+        return;
+    }
+
+    // The answer comes as a signal of a request object whose path the portal
+    // makes from our name on the bus and a token of ours (older portals choose
+    // it themselves and tell it in their reply). Every answer of the portal is
+    // heard from before the call on, so that none comes too early to be heard;
+    // the one on our request's path counts.
+    if (!listen(true)) {
+        failLater(QStringLiteral("cannot listen for the answer: ") + m_bus.lastError().message());
+        return;
+    }
+    static int s_requests = 0;
+    const QString token = QStringLiteral("vistrel_wallpaper%1").arg(++s_requests);
+    QString sender = m_bus.baseService();
+    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
+    m_requestPath = QStringLiteral("%1/request/%2/%3").arg(PortalPath, sender, token);
+
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalService, PortalPath, WallpaperInterface, QStringLiteral("SetWallpaperFile"));
+    const QVariantMap options{{QStringLiteral("handle_token"), token},
+                              {QStringLiteral("show-preview"), false},
+                              {QStringLiteral("set-on"), QStringLiteral("background")}};
+    // The descriptor is copied into the message: the file closes here.
+    call << QString() << QVariant::fromValue(QDBusUnixFileDescriptor(file.handle())) << options;
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_timeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &WallpaperPortalRequest::called);
+}
+
+void WallpaperPortalRequest::called(QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    const QDBusPendingReply<QDBusObjectPath> reply = *call;
+    if (reply.isError()) {
+        finish(false, QStringLiteral("the call failed: %1 %2")
+                          .arg(reply.error().name(), reply.error().message()));
+        return;
+    }
+    m_replied = true;
+    const QString path = reply.value().path();
+    if (!path.isEmpty())
+        m_requestPath = path;
+    // An answer that came before the reply, on the path the portal chose.
+    const auto early = m_earlyAnswers.constFind(m_requestPath);
+    if (early != m_earlyAnswers.constEnd())
+        take(*early);
+    m_earlyAnswers.clear();
+}
+
+bool WallpaperPortalRequest::listen(bool on) {
+    if (on == m_listening)
+        return true;
+    const char* slot = SLOT(responded(uint, QVariantMap, QDBusMessage));
+    // No path: the answers on every request object of the portal.
+    if (on)
+        m_listening = m_bus.connect(PortalService, QString(), RequestInterface,
+                                    QStringLiteral("Response"), this, slot);
+    else
+        m_listening = !m_bus.disconnect(PortalService, QString(), RequestInterface,
+                                        QStringLiteral("Response"), this, slot);
+    return m_listening == on;
+}
+
+void WallpaperPortalRequest::responded(uint response, const QVariantMap& results,
+                                       const QDBusMessage& message) {
+    Q_UNUSED(results);
+    if (message.path() == m_requestPath)
+        take(response);
+    else if (!m_replied)
+        m_earlyAnswers.insert(message.path(), response);
+}
+
+void WallpaperPortalRequest::take(uint response) {
+    if (response == PortalSuccess)
+        finish(true);
+    else if (response == PortalCancelled)
+        finish(false, QStringLiteral("the user cancelled it"));
+    else
+        finish(false, QStringLiteral("the portal ended the request (response %1)").arg(response));
+}
+
+void WallpaperPortalRequest::finish(bool ok, const QString& reason) {
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_timeout.stop();
+    listen(false);
+    if (!ok)
+        qCWarning(lcDesktop).noquote()
+            << "Wallpaper: the desktop portal did not set" << m_file << "-" << reason;
+    emit finished(ok);
 }

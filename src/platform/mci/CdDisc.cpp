@@ -1,294 +1,26 @@
 #include "platform/mci/CdDisc.h"
 
 #include "platform/VistrelError.h"
+#include "platform/mci/CdDrive.h"
+#include "platform/mci/DiscImage.h"
 #include "platform/mci/DiscSheet.h"
 #include "platform/mci/DriverChoice.h"
-#include "platform/mci/MciLog.h"
 
 #include <cdio/cdio.h>
-#include <cdio/logging.h>
-#include <cdio/mmc.h>
-#include <cdio/mmc_ll_cmds.h>
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtEndian>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <mutex>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-// libcdio reports why an image or a drive failed only through its log. Keep
-// the last warning of this thread for the error text, and keep libcdio from
-// writing to the terminal.
-thread_local QString t_cdioMessage;
-
-void cdioLog(cdio_log_level_t level, const char* message) {
-    if (level >= CDIO_LOG_WARN && message)
-        t_cdioMessage = QString::fromLocal8Bit(message).trimmed();
-}
-
-void installCdioLog() {
-    static std::once_flag once;
-    std::call_once(once, [] { cdio_log_set_handler(&cdioLog); });
-}
 
 QString lastCdioMessage() {
-    return t_cdioMessage.isEmpty() ? QStringLiteral("the image is not valid") : t_cdioMessage;
+    const QString message = CdioLog::last();
+    return message.isEmpty() ? QStringLiteral("the image is not valid") : message;
 }
-
-QByteArray readSheet(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" cannot be read: %2.").arg(path, f.errorString()));
-    if (f.size() > DiscSheet::MaxSheetBytes)
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" is not a valid CUE or TOC sheet.")
-                .arg(QFileInfo(path).fileName()));
-    return f.read(DiscSheet::MaxSheetBytes);
-}
-
-bool isPlainFile(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-bool existsAtAll(const QByteArray& path) {
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0;
-}
-
-// A name as a sheet spells it, made relative to the sheet's folder; empty
-// when it leads out of the folder.
-QByteArray insideFolder(QByteArray name) {
-    // Sheets made on another machine name their own paths: keep the file name.
-    if (name.startsWith('/') || (name.size() > 1 && name[1] == ':'))
-        name = name.mid(name.lastIndexOf('/') + 1);
-    QList<QByteArray> parts;
-    for (const QByteArray& part : name.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..")
-            return QByteArray();
-        parts.append(part);
-    }
-    return parts.join('/');
-}
-
-// The data file a sheet names, looked for in the sheet's folder: a relative
-// name below it, or the bare file name of an absolute one. Names are bytes,
-// as on the disk: a sheet in a legacy code page names files that are not
-// UTF-8. It must be a plain, readable file. Returns its path.
-QByteArray resolveDataFile(const QString& sheetPath, const QByteArray& named) {
-    const QFileInfo sheet(sheetPath);
-    const QByteArray folder = QFile::encodeName(sheet.absolutePath()) + '/';
-    const QString shownNamed = DiscSheet::ShownName(named);
-    // The name as it stands (on Linux a backslash is a letter of a name),
-    // then with backslashes as separators; and each in UTF-8 when the sheet
-    // was in Latin-1.
-    QList<QByteArray> names;
-    names.append(named);
-    if (named.contains('\\'))
-        names.append(QByteArray(named).replace('\\', '/'));
-    if (DiscSheet::ShownName(named).toUtf8() != named) {
-        for (qsizetype i = 0, n = names.size(); i < n; ++i)
-            names.append(QString::fromLatin1(names[i]).toUtf8());
-    }
-    QByteArray found;
-    bool outside = true;
-    for (const QByteArray& name : std::as_const(names)) {
-        const QByteArray inside = insideFolder(name);
-        if (inside.isEmpty())
-            continue;
-        outside = false;
-        if (existsAtAll(folder + inside)) {
-            found = folder + inside;
-            break;
-        }
-    }
-    if (outside)
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names the file \"%2\", which is outside its "
-                           "folder.")
-                .arg(sheet.fileName(), shownNamed));
-    if (found.isEmpty()) {
-        // Sheets from systems that ignore case often differ in case only.
-        const QByteArray inside =
-            insideFolder(names.size() > 1 && named.contains('\\') ? names[1] : named);
-        const qsizetype slash = inside.lastIndexOf('/');
-        const QByteArray dir = folder + (slash < 0 ? QByteArray() : inside.left(slash + 1));
-        const QByteArray base = inside.mid(slash + 1).toLower();
-        if (DIR* listing = ::opendir(dir.constData())) {
-            while (const dirent* entry = ::readdir(listing)) {
-                if (QByteArray(entry->d_name).toLower() == base) {
-                    found = dir + entry->d_name;
-                    break;
-                }
-            }
-            ::closedir(listing);
-        }
-    }
-    if (found.isEmpty())
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names the file \"%2\", which is missing.")
-                .arg(sheet.fileName(), shownNamed));
-    if (!isPlainFile(found))
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names \"%2\", which is not a plain file.")
-                .arg(sheet.fileName(), shownNamed));
-    if (::access(found.constData(), R_OK) != 0)
-        throw EMCIDeviceError(
-            QStringLiteral("The data file \"%1\" of the disc image \"%2\" cannot be read.")
-                .arg(shownNamed, sheet.fileName()));
-    return found;
-}
-
-qint64 fileSize(const QByteArray& path) {
-    struct stat st {};
-    return ::stat(path.constData(), &st) == 0 ? qint64(st.st_size) : -1;
-}
-
-} // namespace
-
-// A copy of a sheet in a private folder, with its data files linked in under
-// plain names. libcdio's CUE driver always opens "<cue name>.bin" whatever
-// the sheet's FILE line says, and its TOC driver looks for data files in the
-// working directory; in the private folder both find the right files, and
-// no name with spaces, quotes or other letters ever reaches libcdio.
-class StagedImage {
-public:
-    bool valid() const { return m_dir.isValid(); }
-    QString sheetPath() const { return m_sheetPath; }
-
-    static std::unique_ptr<StagedImage> forCue(const QString& cuePath);
-    static std::unique_ptr<StagedImage> forToc(const QString& tocPath);
-
-private:
-    StagedImage() : m_dir(QDir::tempPath() + QStringLiteral("/vistrel-cd-XXXXXX")) {}
-    QByteArray link(const QByteArray& target, const QString& name);
-    void writeSheet(const QString& name, const QByteArray& text);
-
-    QTemporaryDir m_dir;
-    QString m_sheetPath;
-};
-
-QByteArray StagedImage::link(const QByteArray& target, const QString& name) {
-    const QByteArray path = QFile::encodeName(m_dir.filePath(name));
-    if (::symlink(target.constData(), path.constData()) != 0)
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
-    return path;
-}
-
-void StagedImage::writeSheet(const QString& name, const QByteArray& text) {
-    m_sheetPath = m_dir.filePath(name);
-    QFile f(m_sheetPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
-}
-
-std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
-    const QString shown = QFileInfo(cuePath).fileName();
-    const DiscSheet::Sheet sheet = DiscSheet::ReadCue(readSheet(cuePath));
-    if (!sheet.error.isEmpty())
-        throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" is not a valid CUE sheet: %2.")
-                                  .arg(shown, sheet.error));
-    QByteArray dataFile;
-    for (const DiscSheet::FileRef& ref : sheet.files) {
-        if (ref.type != "BINARY")
-            throw EMCIDeviceError(
-                QStringLiteral("The disc image \"%1\" keeps its audio in a %2 file; only BINARY "
-                               "images can be played.")
-                    .arg(shown, ref.type.isEmpty() ? QStringLiteral("untyped")
-                                                   : DiscSheet::ShownName(ref.type)));
-        const QByteArray resolved = resolveDataFile(cuePath, ref.name);
-        if (!dataFile.isEmpty() && dataFile != resolved)
-            throw EMCIDeviceError(
-                QStringLiteral("The disc image \"%1\" is split over several files, which is not "
-                               "supported.")
-                    .arg(shown));
-        dataFile = resolved;
-    }
-    if (dataFile.isEmpty())
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names no data file.").arg(shown));
-
-    std::unique_ptr<StagedImage> staged(new StagedImage);
-    if (!staged->valid())
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
-    staged->link(dataFile, QStringLiteral("disc.bin"));
-    staged->writeSheet(
-        QStringLiteral("disc.cue"),
-        DiscSheet::WithFileNames(sheet, QVector<QByteArray>(sheet.files.size(), "disc.bin")));
-    return staged;
-}
-
-std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
-    const QString shown = QFileInfo(tocPath).fileName();
-    const DiscSheet::Sheet sheet = DiscSheet::ReadToc(readSheet(tocPath));
-    if (!sheet.error.isEmpty())
-        throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" is not a valid TOC sheet: %2.")
-                                  .arg(shown, sheet.error));
-    std::unique_ptr<StagedImage> staged(new StagedImage);
-    if (!staged->valid())
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
-    QHash<QByteArray, QByteArray> linked;
-    QVector<QByteArray> names;
-    for (const DiscSheet::FileRef& ref : sheet.files) {
-        const QByteArray resolved = resolveDataFile(tocPath, ref.name);
-        // libcdio gives up on a track that runs past its file, and keeps the
-        // file open when it does: check it here.
-        if (fileSize(resolved) < ref.needBytes)
-            throw EMCIDeviceError(
-                QStringLiteral("The disc image \"%1\" reads past the end of its data file "
-                               "\"%2\".")
-                    .arg(shown, DiscSheet::ShownName(ref.name)));
-        QByteArray& path = linked[resolved];
-        if (path.isEmpty())
-            path = staged->link(resolved, QStringLiteral("data%1.bin").arg(linked.size()));
-        names.append(path);
-    }
-    staged->writeSheet(QStringLiteral("disc.toc"), DiscSheet::WithFileNames(sheet, names));
-    return staged;
-}
-
-namespace {
-
-bool isBlockDevice(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISBLK(st.st_mode);
-}
-
-// The sense code of the drive's last command: 0x3A no medium, 0x04 not ready.
-int lastSenseCode(const CdIo_t* cdio) {
-    cdio_mmc_request_sense_t* sense = nullptr;
-    int code = -1;
-    if (mmc_last_cmd_sense(cdio, &sense) > 0 && sense)
-        code = sense->asc;
-    std::free(sense);
-    return code;
-}
-
-constexpr int SenseNoMedium = 0x3A;
-// How long a disc just put in may take to spin up before the open gives up.
-constexpr qint64 SpinUpMs = 8000;
-constexpr int SenseNotReady = 0x04;
 
 } // namespace
 
@@ -307,75 +39,25 @@ struct CdDisc::Private {
     // One command at a time reaches the drive: the reader and the watcher
     // share the handle.
     mutable std::mutex ioMutex;
-
-    // Drives only: a thread watches the tray, so trayOpen() never waits.
-    std::thread watcher;
-    std::mutex watchMutex;
-    std::condition_variable watchWake;
-    bool watchQuit = false;
-    std::atomic<bool> trayOpen{false};
+    // Drives only.
+    std::unique_ptr<TrayWatch> trayWatch;
 
     ~Private();
     // How the source is named in messages: an image by its file name.
     QString shownName() const { return image ? QFileInfo(source).fileName() : source; }
-    void openDrive();
     void readToc();
     void startParanoia();
-    bool pollTrayOpen();
-    void watch();
     int readAudio(qint64 pos, int16_t* out, int n, const std::atomic<bool>* stop);
 };
 
 CdDisc::Private::~Private() {
-    if (watcher.joinable()) {
-        {
-            std::lock_guard lock(watchMutex);
-            watchQuit = true;
-        }
-        watchWake.notify_all();
-        watcher.join();
-    }
+    trayWatch.reset();
     if (paranoia)
         cdio_paranoia_free(paranoia);
     if (drive)
         cdio_cddap_close_no_free_cdio(drive);
     if (cdio)
         cdio_destroy(cdio);
-}
-
-void CdDisc::Private::openDrive() {
-    const QByteArray dev = QFile::encodeName(source);
-    cdio = cdio_open(dev.constData(), DRIVER_DEVICE);
-    if (!cdio) {
-        const QString why = t_cdioMessage.isEmpty() ? QStringLiteral("it is busy or not a CD drive")
-                                                    : t_cdioMessage;
-        throw EMCIDeviceError(
-            QStringLiteral("The CD drive \"%1\" cannot be opened: %2.").arg(source, why));
-    }
-    if (mmc_get_tray_status(cdio) == 1)
-        throw EMCIDeviceError(
-            QStringLiteral("The tray of the CD drive \"%1\" is open.").arg(source));
-    // A disc just put in takes a few seconds to spin up; wait for it, but
-    // not for longer than a drive needs. Each question to the drive has its
-    // own time limit, shorter than what is left.
-    const QDeadlineTimer deadline(SpinUpMs);
-    for (;;) {
-        const int timeout = int(std::clamp<qint64>(deadline.remainingTime(), 100, 1000));
-        if (mmc_test_unit_ready(cdio, timeout) == DRIVER_OP_SUCCESS)
-            break;
-        const int sense = lastSenseCode(cdio);
-        if (sense == SenseNoMedium)
-            throw EMCIDeviceError(
-                QStringLiteral("There is no disc in the CD drive \"%1\".").arg(source));
-        if (sense != SenseNotReady)
-            break;
-        if (deadline.hasExpired()) {
-            qCWarning(lcMci) << "The drive" << source << "was not ready after" << SpinUpMs << "ms";
-            throw EMCIDeviceError(
-                QStringLiteral("The disc in the CD drive \"%1\" is not ready.").arg(source));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
 }
 
 void CdDisc::Private::readToc() {
@@ -434,31 +116,11 @@ void CdDisc::Private::startParanoia() {
     cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
 }
 
-// A tray that is open, or a drive without a medium, counts as open.
-bool CdDisc::Private::pollTrayOpen() {
-    std::lock_guard lock(ioMutex);
-    if (mmc_get_tray_status(cdio) == 1)
-        return true;
-    if (mmc_test_unit_ready(cdio, 1000) == DRIVER_OP_SUCCESS)
-        return false;
-    return lastSenseCode(cdio) == SenseNoMedium;
-}
-
-void CdDisc::Private::watch() {
-    std::unique_lock lock(watchMutex);
-    while (!watchQuit) {
-        lock.unlock();
-        trayOpen = pollTrayOpen();
-        lock.lock();
-        watchWake.wait_for(lock, std::chrono::milliseconds(500), [this] { return watchQuit; });
-    }
-}
-
 QString CdDisc::defaultSource() {
     const QString env = qEnvironmentVariable("VISTREL_CD_DEVICE");
     if (!env.isEmpty())
         return env;
-    installCdioLog();
+    CdioLog::install();
     char* dev = cdio_get_default_device(nullptr);
     if (!dev)
         throw EMCIDeviceError(QStringLiteral("No CD drive found."));
@@ -468,8 +130,8 @@ QString CdDisc::defaultSource() {
 }
 
 CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Private>()) {
-    installCdioLog();
-    t_cdioMessage.clear();
+    CdioLog::install();
+    CdioLog::clear();
     d->source = source;
     const QFileInfo info(source);
     if (!info.exists()) {
@@ -480,8 +142,8 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
             QStringLiteral("No CD drive or disc image found at \"%1\".").arg(source));
     }
     const QString suffix = info.suffix().toLower();
-    if (isBlockDevice(source)) {
-        d->openDrive();
+    if (CdDrive::isBlockDevice(source)) {
+        d->cdio = CdDrive::open(source);
     } else if (!info.isFile()) {
         throw EMCIDeviceError(
             QStringLiteral("\"%1\" is not a CD drive or a disc image.").arg(source));
@@ -527,7 +189,7 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
     if (paranoia)
         d->startParanoia();
     if (!d->image)
-        d->watcher = std::thread([p = d.get()] { p->watch(); });
+        d->trayWatch = std::make_unique<TrayWatch>(d->cdio, d->ioMutex);
 }
 
 CdDisc::~CdDisc() = default;
@@ -549,7 +211,7 @@ qint64 CdDisc::length() const {
 }
 
 bool CdDisc::trayOpen() const {
-    return d->trayOpen;
+    return d->trayWatch && d->trayWatch->trayOpen();
 }
 
 int CdDisc::read(qint64 pos, int16_t* out, int frames, const std::atomic<bool>* stop) {
@@ -572,8 +234,8 @@ int CdDisc::read(qint64 pos, int16_t* out, int frames, const std::atomic<bool>* 
     const int done = d->readAudio(pos, out, n, stop);
     // A read that fails on a drive is most often a tray opened under it:
     // look now rather than at the watcher's next round.
-    if (done < 0 && !d->image)
-        d->trayOpen = d->pollTrayOpen();
+    if (done < 0 && d->trayWatch)
+        d->trayWatch->lookNow();
     return done;
 }
 

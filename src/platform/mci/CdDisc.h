@@ -37,6 +37,13 @@ public:
     // readable reason: no such drive or file, tray open, no disc, no audio
     // tracks, an image whose data file is missing or unreadable.
     explicit CdDisc(const QString& source, ReadMethod method = ReadMethod::Auto);
+
+    // An image is staged in a folder of its own (vistrel-cd-XXXXXX in the
+    // temporary folder) for as long as it is open; a run that dies leaves
+    // it. Removes the staging folders whose owner process is gone (the
+    // folder names its owner in a file; one without it is left alone).
+    // Returns how many went. Any thread.
+    static int removeLeftoverStaging();
     ~CdDisc();
     CdDisc(const CdDisc&) = delete;
     CdDisc& operator=(const CdDisc&) = delete;

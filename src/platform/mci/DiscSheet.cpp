@@ -47,6 +47,16 @@ bool isDescription(const QByteArray& word) {
 
 // A line that no sheet needs: libcdio reads lines into small buffers.
 constexpr qsizetype MaxLineBytes = 1024;
+// The lines a TOC hands over stay well below libcdio's line length, with room
+// for a staged file name in place of a placeholder.
+constexpr qsizetype TocLineLimit = TocLineBytes * 3 / 4;
+
+// The words of a line from `from` on.
+QList<QByteArray> wordsAfter(const QByteArray& line, qsizetype from) {
+    QList<QByteArray> words = line.mid(from).simplified().split(' ');
+    words.removeAll(QByteArray());
+    return words;
+}
 
 qint64 be(const QByteArray& b, qsizetype at, int bytes) {
     quint64 v = 0;
@@ -55,27 +65,65 @@ qint64 be(const QByteArray& b, qsizetype at, int bytes) {
     return qint64(std::min<quint64>(v, quint64(1) << 62));
 }
 
+// What libcdio's CUE and TOC readers can hold. They read a sheet into a
+// table of 100 tracks (99 and the lead-out) without looking at its end, keep
+// one data file a track, and turn times into sector numbers without a bound:
+// each limit here keeps a sheet inside those tables and numbers.
+constexpr int MaxTracks = 99;
+// CUE: INDEX 00 to 99 in a track; TOC: INDEX lines add indexes 2 to 99.
+constexpr int MaxCueIndex = 99;
+constexpr int MaxTocIndexLines = 98;
+// The longest time on a disc: 99:59:74.
+constexpr qint64 MaxFrames = (99 * 60 + 59) * 75 + 74;
+constexpr qint64 FrameBytes = 2352;
+constexpr qint64 FrameSamples = 588;
+
+// A number of 1 to `digits` decimal digits, nothing else.
+bool smallNumber(const QByteArray& word, int digits, qint64* value) {
+    if (word.isEmpty() || word.size() > digits)
+        return false;
+    qint64 v = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// A time as mm:ss:ff, within what a disc holds; in CD frames.
+bool msfFrames(const QByteArray& word, qint64* frames) {
+    const QList<QByteArray> parts = word.split(':');
+    qint64 m = 0, s = 0, f = 0;
+    if (parts.size() != 3 || !smallNumber(parts[0], 3, &m) || !smallNumber(parts[1], 2, &s) ||
+        !smallNumber(parts[2], 2, &f) || m > 99 || s > 59 || f > 74)
+        return false;
+    *frames = (m * 60 + s) * 75 + f;
+    return true;
+}
+
 // A cdrdao time: mm:ss:ff (CD frames), or a number of samples; in bytes.
 bool tocTimeBytes(const QByteArray& word, qint64* bytes) {
-    const QList<QByteArray> parts = word.split(':');
-    bool ok = true;
-    if (parts.size() == 1) {
-        const qint64 samples = word.toLongLong(&ok);
-        if (!ok || samples < 0 || samples > (qint64(1) << 40))
+    qint64 v = 0;
+    if (!word.contains(':')) {
+        if (!smallNumber(word, 9, &v) || v > (MaxFrames + 1) * FrameSamples)
             return false;
-        *bytes = samples * 4;
+        *bytes = v * 4;
         return true;
     }
-    if (parts.size() != 3)
+    if (!msfFrames(word, &v))
         return false;
-    qint64 v[3];
-    for (int i = 0; i < 3; ++i) {
-        v[i] = parts[i].toLongLong(&ok);
-        if (!ok || v[i] < 0 || v[i] > 100000)
-            return false;
-    }
-    *bytes = ((v[0] * 60 + v[1]) * 75 + v[2]) * 2352;
+    *bytes = v * FrameBytes;
     return true;
+}
+
+QString badTime(const QByteArray& time) {
+    return QStringLiteral("a time \"%1\" is not valid").arg(QString::fromLatin1(time.left(40)));
+}
+
+QString tooManyTracks() {
+    return QStringLiteral("it has more than %1 tracks").arg(MaxTracks);
 }
 
 } // namespace
@@ -108,6 +156,8 @@ Sheet ReadCue(const QByteArray& bytes) {
     // end). Each FILE line is written just before the first TRACK after it,
     // and one that no TRACK follows is left out.
     QByteArray fileLine;
+    int tracks = 0;
+    int trackIndexes = 0;
     for (const QByteArray& line : lines(bytes)) {
         qsizetype rest = 0;
         const QByteArray word = keyword(line, &rest);
@@ -146,11 +196,46 @@ Sheet ReadCue(const QByteArray& bytes) {
             sheet.files.append(ref);
             continue;
         }
+        const QList<QByteArray> args = wordsAfter(line, rest);
+        qint64 n = 0;
         if (word == "TRACK") {
+            if (++tracks > MaxTracks) {
+                sheet.error = tooManyTracks();
+                return sheet;
+            }
+            if (args.isEmpty() || !smallNumber(args[0], 3, &n) || n < 1 || n > MaxTracks) {
+                sheet.error = QStringLiteral("a track number is not valid");
+                return sheet;
+            }
+            trackIndexes = 0;
             out += fileLine;
             fileLine.clear();
+        } else if (word == "INDEX") {
+            if (++trackIndexes > MaxCueIndex + 1) {
+                sheet.error =
+                    QStringLiteral("a track has more than %1 indexes").arg(MaxCueIndex + 1);
+                return sheet;
+            }
+            if (args.size() != 2 || !smallNumber(args[0], 3, &n) || n > MaxCueIndex) {
+                sheet.error = QStringLiteral("an INDEX line is not valid");
+                return sheet;
+            }
+            if (!msfFrames(args[1], &n)) {
+                sheet.error = badTime(args[1]);
+                return sheet;
+            }
+        } else if (word == "PREGAP" || word == "POSTGAP") {
+            if (args.size() != 1 || !msfFrames(args[0], &n)) {
+                sheet.error = badTime(args.value(0));
+                return sheet;
+            }
         }
         out += line.trimmed() + "\r\n";
+    }
+    // A track reads one file at most.
+    if (sheet.files.size() > std::max(tracks, 1)) {
+        sheet.error = QStringLiteral("it has more FILE lines than tracks");
+        return sheet;
     }
     sheet.text = out;
     return sheet;
@@ -162,28 +247,67 @@ Sheet ReadToc(const QByteArray& bytes) {
     if (!sheet.error.isEmpty())
         return sheet;
     QByteArray out;
+    int tracks = 0;
+    int trackFiles = 0;
+    int trackIndexes = 0;
+    const auto fail = [&sheet](const QString& why) {
+        sheet.error = why;
+        return sheet;
+    };
     for (const QByteArray& line : lines(bytes)) {
         qsizetype rest = 0;
         const QByteArray word = keyword(line, &rest);
         if (word.isEmpty() || word.startsWith("//"))
             continue;
-        if (line.size() > MaxLineBytes) {
-            sheet.error = QStringLiteral("it has a line of %1 bytes").arg(line.size());
-            return sheet;
-        }
-        if (word != "FILE" && word != "AUDIOFILE" && word != "DATAFILE") {
+        if (line.size() > MaxLineBytes)
+            return fail(QStringLiteral("it has a line of %1 bytes").arg(line.size()));
+        const bool fileWord = word == "FILE" || word == "AUDIOFILE" || word == "DATAFILE";
+        if (!fileWord) {
+            if (word == "TRACK") {
+                if (++tracks > MaxTracks)
+                    return fail(tooManyTracks());
+                // libcdio knows the sector size of these modes only, and
+                // divides by it.
+                static const QList<QByteArray> modes = {"AUDIO", "MODE1", "MODE1_RAW",
+                                                        "MODE2_FORM_MIX", "MODE2_RAW"};
+                const QList<QByteArray> args = wordsAfter(line, rest);
+                if (args.isEmpty() || !modes.contains(args[0]))
+                    return fail(QStringLiteral("a track's mode \"%1\" cannot be read")
+                                    .arg(QString::fromLatin1(args.value(0).left(40))));
+                trackFiles = 0;
+                trackIndexes = 0;
+            } else if (word == "INDEX" && ++trackIndexes > MaxTocIndexLines) {
+                return fail(
+                    QStringLiteral("a track has more than %1 INDEX lines").arg(MaxTocIndexLines));
+            }
+            // The lines that hold a time: libcdio turns it into a sector
+            // number without a bound.
+            if (word == "START" || word == "PREGAP" || word == "INDEX" || word == "SILENCE" ||
+                word == "ZERO") {
+                const QList<QByteArray> args = wordsAfter(line, rest);
+                qint64 b = 0;
+                if (!args.isEmpty() && !args[0].startsWith("//") && !tocTimeBytes(args[0], &b))
+                    return fail(badTime(args[0]));
+            }
+            if (line.size() > TocLineLimit)
+                return fail(QStringLiteral("it has a line of %1 bytes").arg(line.size()));
             out += line + "\n";
             continue;
         }
+        // libcdio keeps one data file a track (a second one is opened and
+        // never closed), and none outside a track.
+        if (tracks == 0)
+            return fail(QStringLiteral("a %1 line comes before the first track")
+                            .arg(QString::fromLatin1(word)));
+        if (++trackFiles > 1)
+            return fail(QStringLiteral("a track names more than one data file"));
         // FILE "name" [#offset] start [length]; DATAFILE "name" [#offset] [length].
         qsizetype i = rest;
         while (i < line.size() && isSpace(line[i]))
             ++i;
-        if (i >= line.size() || line[i] != '"') {
-            sheet.error =
-                QStringLiteral("a %1 line has no quoted file name").arg(QString::fromLatin1(word));
-            return sheet;
-        }
+        if (i >= line.size() || line[i] != '"')
+            return fail(
+                QStringLiteral("a %1 line has no quoted file name").arg(QString::fromLatin1(word)));
         FileRef ref;
         ref.type = word;
         for (++i; i < line.size() && line[i] != '"'; ++i) {
@@ -191,12 +315,9 @@ Sheet ReadToc(const QByteArray& bytes) {
                 ++i;
             ref.name += line[i];
         }
-        if (i >= line.size() || ref.name.isEmpty()) {
-            sheet.error = QStringLiteral("a %1 line names no file").arg(QString::fromLatin1(word));
-            return sheet;
-        }
-        QList<QByteArray> words = line.mid(i + 1).simplified().split(' ');
-        words.removeAll(QByteArray());
+        if (i >= line.size() || ref.name.isEmpty())
+            return fail(QStringLiteral("a %1 line names no file").arg(QString::fromLatin1(word)));
+        QList<QByteArray> words = wordsAfter(line, i + 1);
         qint64 need = 0;
         QByteArray swap;
         if (!words.isEmpty() && words.first().toUpper() == "SWAP")
@@ -204,30 +325,32 @@ Sheet ReadToc(const QByteArray& bytes) {
         if (!words.isEmpty() && words.first().startsWith('#')) {
             bool ok = false;
             const qint64 offset = words.first().mid(1).toLongLong(&ok);
-            if (!ok || offset < 0 || offset > (qint64(1) << 50)) {
-                sheet.error = QStringLiteral("a file offset is not valid");
-                return sheet;
-            }
+            if (!ok || offset < 0 || offset > (qint64(1) << 50))
+                return fail(QStringLiteral("a file offset is not valid"));
             need = offset;
         }
         // Past the times may come more words (a FILE's is the last of the
-        // line); the times are checked, the rest is libcdio's to judge.
+        // line); the times are checked, the rest is libcdio's to judge. A
+        // DATAFILE's time is checked but read to its end.
         const int offsetWords = !words.isEmpty() && words.first().startsWith('#') ? 1 : 0;
         const int times =
-            word == "DATAFILE" ? 0 : int(std::min<qsizetype>(2, words.size() - offsetWords));
+            int(std::min<qsizetype>(word == "DATAFILE" ? 1 : 2, words.size() - offsetWords));
         for (int t = 0; t < times; ++t) {
             qint64 b = 0;
             const QByteArray& time = words[offsetWords + t];
-            if (!tocTimeBytes(time, &b)) {
-                sheet.error = QStringLiteral("a time \"%1\" is not valid")
-                                  .arg(QString::fromLatin1(time.left(40)));
-                return sheet;
-            }
-            need += b;
+            if (time.startsWith("//"))
+                break;
+            if (!tocTimeBytes(time, &b))
+                return fail(badTime(time));
+            if (word != "DATAFILE")
+                need += b;
         }
         ref.needBytes = need;
-        out += line.left(rest) + " \"" + placeholder(int(sheet.files.size())) + "\" " + swap +
-               words.join(' ') + "\n";
+        const QByteArray written = line.left(rest) + " \"" + placeholder(int(sheet.files.size())) +
+                                   "\" " + swap + words.join(' ');
+        if (written.size() > TocLineLimit)
+            return fail(QStringLiteral("it has a line of %1 bytes").arg(line.size()));
+        out += written + "\n";
         sheet.files.append(ref);
     }
     sheet.text = out;

@@ -29,7 +29,14 @@ struct Sheet {
 
 // The largest sheet (CUE or TOC) read: real ones are a few kilobytes.
 constexpr qint64 MaxSheetBytes = 1 << 20;
+// libcdio reads a TOC sheet in lines of fewer bytes than this, and a longer
+// line as two.
+constexpr qsizetype TocLineBytes = 512;
 
+// Each refuses a sheet that does not fit libcdio's tables and numbers: more
+// than 99 tracks, more data files than tracks (a TOC: one a track), more
+// indexes than a track may have, a time past 99:59:74, or a TOC line that
+// libcdio would read as two.
 Sheet ReadCue(const QByteArray& bytes);
 Sheet ReadToc(const QByteArray& bytes);
 

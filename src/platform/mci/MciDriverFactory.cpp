@@ -2,8 +2,11 @@
 #include "platform/Engines.h"
 
 #include "platform/mci/CdAudioDriver.h"
+#include "platform/mci/CdDisc.h"
 #include "platform/mci/GenericDriver.h"
 #include "platform/mci/SequencerDriver.h"
+
+#include <QThreadPool>
 
 namespace {
 
@@ -28,4 +31,9 @@ public:
 
 std::unique_ptr<MciDriverFactory> CreateMciDriverFactory() {
     return std::make_unique<RealMciDriverFactory>();
+}
+
+void RemoveEngineLeftovers() {
+    // A look through the temporary folder: off the user interface thread.
+    QThreadPool::globalInstance()->start([] { CdDisc::removeLeftoverStaging(); });
 }

@@ -124,19 +124,21 @@ public:
     // Events dropped because they came too densely to be rendered.
     qint64 dropped() const { return m_dropped.load(); }
 
-    // Sets the synthesizer up as the song has it at startMs: controllers,
-    // programs and the like replayed, no notes sounding.
+    // Sets the synthesizer up as the song has it at startMs: the last of its
+    // controllers, programs and the like before it sent, no notes sounding.
     void prepare(qint64 startMs) {
         fluid_synth_system_reset(m_synth.get());
         m_sounding.fill(false);
         const qint64 startTick = m_smf.msToTick(startMs);
         const auto& events = m_smf.events();
-        int i = 0;
-        for (; i < events.size() && events[i].tick <= startTick; ++i)
-            if (!isNote(events[i]))
-                send(events[i]);
+        const QVector<Smf::Event> state = m_smf.stateAt(startTick);
+        for (const Smf::Event& e : state)
+            send(e);
         // The state of the start tick is set; its notes are still to come.
-        m_stateSentBefore = i;
+        m_stateSentBefore =
+            int(std::upper_bound(events.begin(), events.end(), startTick,
+                                 [](qint64 t, const Smf::Event& e) { return t < e.tick; }) -
+                events.begin());
         m_next = int(std::lower_bound(events.begin(), events.end(), startTick,
                                       [](const Smf::Event& e, qint64 t) { return e.tick < t; }) -
                      events.begin());

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace {
 [[noreturn]] void bad(const QString& why) {
@@ -65,6 +68,128 @@ private:
     qint64 m_pos = 0;
     int m_track;
 };
+
+// The summary of the settings a song makes (Smf::stateAt).
+constexpr int NoSetting = -1;
+constexpr int LastSetting = std::numeric_limits<int>::max();
+// Events between two checkpoints, and the most event indices all checkpoints
+// together keep (16 MB).
+constexpr int CheckpointEvents = 1 << 16;
+constexpr qint64 MaxCheckpointEntries = qint64(1) << 22;
+constexpr quint8 Unset = 0xff;
+
+// The controllers whose meaning depends on others, or that change others.
+enum Controller : quint8 {
+    BankMsb = 0,
+    DataMsb = 6,
+    BankLsb = 32,
+    DataLsb = 38,
+    NrpnLsb = 98,
+    NrpnMsb = 99,
+    RpnLsb = 100,
+    RpnMsb = 101,
+    ResetAllControllers = 121,
+};
+
+bool IsSetting(const Smf::Event& e) {
+    const int kind = e.status & 0xf0;
+    return kind != 0x80 && kind != 0x90 && kind != 0xa0;
+}
+bool IsDataEntry(const Smf::Event& e) {
+    return (e.status & 0xf0) == 0xb0 && (e.data1 == DataMsb || e.data1 == DataLsb);
+}
+
+// What a channel has selected at a point of the song: the bank a program
+// change takes its program from, the parameter a data entry goes to, and the
+// low half of the data that the high half completes.
+struct Selection {
+    quint8 bankMsb = Unset;
+    quint8 bankLsb = Unset;
+    quint8 rpnMsb = Unset;
+    quint8 rpnLsb = Unset;
+    quint8 nrpnMsb = Unset;
+    quint8 nrpnLsb = Unset;
+    bool nrpn = false;
+    quint8 dataLsb = Unset;
+
+    void follow(const Smf::Event& e) {
+        if ((e.status & 0xf0) != 0xb0)
+            return;
+        switch (e.data1) {
+        case BankMsb:
+            bankMsb = e.data2;
+            break;
+        case BankLsb:
+            bankLsb = e.data2;
+            break;
+        case DataLsb:
+            dataLsb = e.data2;
+            break;
+        case RpnMsb:
+            rpnMsb = e.data2;
+            nrpn = false;
+            break;
+        case RpnLsb:
+            rpnLsb = e.data2;
+            nrpn = false;
+            break;
+        case NrpnMsb:
+            nrpnMsb = e.data2;
+            nrpn = true;
+            break;
+        case NrpnLsb:
+            nrpnLsb = e.data2;
+            nrpn = true;
+            break;
+        case ResetAllControllers:
+            // No parameter is selected any more, and the data is cleared.
+            rpnMsb = rpnLsb = nrpnMsb = nrpnLsb = 127;
+            if (dataLsb != Unset)
+                dataLsb = 0;
+            break;
+        default:
+            break;
+        }
+    }
+    quint32 parameter() const {
+        return nrpn ? quint32(nrpnMsb) | quint32(nrpnLsb) << 8 | 1u << 16
+                    : quint32(rpnMsb) | quint32(rpnLsb) << 8;
+    }
+    // What an event depends on, packed; 0 for the events that depend on nothing.
+    quint32 contextOf(const Smf::Event& e) const {
+        if ((e.status & 0xf0) == 0xc0)
+            return quint32(bankMsb) | quint32(bankLsb) << 8;
+        if (!IsDataEntry(e))
+            return 0;
+        return e.data1 == DataMsb ? parameter() | quint32(dataLsb) << 24 : parameter();
+    }
+};
+
+// Appends an event preceded by the controllers that give it the meaning it
+// had when it came (see Selection::contextOf).
+void AppendInContext(QVector<Smf::Event>& out, const Smf::Event& e, quint32 context) {
+    const auto controller = [&](quint8 number, quint32 value) {
+        if ((value & 0xff) == Unset)
+            return;
+        Smf::Event c;
+        c.tick = e.tick;
+        c.status = quint8(0xb0 | (e.status & 0x0f));
+        c.data1 = number;
+        c.data2 = quint8(value & 0xff);
+        out.append(c);
+    };
+    if ((e.status & 0xf0) == 0xc0) {
+        controller(BankMsb, context);
+        controller(BankLsb, context >> 8);
+    } else if (IsDataEntry(e)) {
+        const bool nrpn = context >> 16 & 1;
+        controller(nrpn ? NrpnMsb : RpnMsb, context);
+        controller(nrpn ? NrpnLsb : RpnLsb, context >> 8);
+        if (e.data1 == DataMsb)
+            controller(DataLsb, context >> 24);
+    }
+    out.append(e);
+}
 } // namespace
 
 Smf Smf::fromFile(const QString& fileName) {
@@ -175,7 +300,94 @@ Smf Smf::parse(const QByteArray& riffOrSmf) {
     if (!std::is_sorted(smf.m_events.begin(), smf.m_events.end(), byTick))
         std::stable_sort(smf.m_events.begin(), smf.m_events.end(), byTick);
     smf.buildTempoMap(std::move(tempos));
+    smf.indexSettings();
     return smf;
+}
+
+// Links each setting to the next event that sets the same thing: the same
+// controller (for a data entry, of the same parameter), the program, the
+// pitch bend or the pressure of the same channel, or the same system
+// exclusive message. An event counts at a point until its successor comes.
+// Since every setting only sets (or, like a reset, sets a fixed group), the
+// last of each, in their order, leave the synthesizer as all of them would.
+void Smf::indexSettings() {
+    const int count = int(m_events.size());
+    m_nextSetting.fill(NoSetting, count);
+    m_context.fill(0, count);
+    std::array<Selection, 16> selection;
+    QHash<quint64, int> lastOfKind;
+    QHash<QByteArray, int> lastOfMessage;
+    for (int i = 0; i < count; ++i) {
+        const Event& e = m_events[i];
+        if (!IsSetting(e))
+            continue;
+        m_nextSetting[i] = LastSetting;
+        int* last = nullptr;
+        if (e.status == 0xf0) {
+            last = &lastOfMessage[QByteArray::fromRawData(m_sysex.constData() + e.sysexOffset,
+                                                          e.sysexLength)];
+        } else {
+            Selection& channel = selection[e.status & 0x0f];
+            m_context[i] = channel.contextOf(e);
+            const quint64 number = (e.status & 0xf0) == 0xb0 ? e.data1 : 0;
+            const quint64 parameter = IsDataEntry(e) ? channel.parameter() : 0;
+            last = &lastOfKind[quint64(e.status) << 40 | number << 32 | parameter];
+            channel.follow(e);
+        }
+        // The hashes hold an index plus one: a new entry is 0.
+        if (*last > 0)
+            m_nextSetting[*last - 1] = i;
+        *last = i + 1;
+    }
+
+    Checkpoint previous;
+    qint64 entries = 0;
+    for (int at = CheckpointEvents; at <= count; at += CheckpointEvents) {
+        Checkpoint next{at, {}};
+        for (int i : std::as_const(previous.live))
+            if (m_nextSetting[i] >= at)
+                next.live.append(i);
+        for (int i = previous.at; i < at; ++i)
+            if (m_nextSetting[i] >= at)
+                next.live.append(i);
+        entries += next.live.size();
+        if (entries > MaxCheckpointEntries)
+            break;
+        m_checkpoints.append(next);
+        previous = std::move(next);
+    }
+}
+
+QVector<Smf::Event> Smf::stateAt(qint64 tick, qint64* examined) const {
+    const int end = int(std::upper_bound(m_events.begin(), m_events.end(), tick,
+                                         [](qint64 t, const Event& e) { return t < e.tick; }) -
+                        m_events.begin());
+    // From the nearest checkpoint on: what still counted there, then the
+    // events since.
+    const auto checkpoint = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), end,
+                                             [](int at, const Checkpoint& c) { return at < c.at; });
+    QVector<int> live;
+    int from = 0;
+    qint64 looked = 0;
+    if (checkpoint != m_checkpoints.begin()) {
+        const Checkpoint& c = *(checkpoint - 1);
+        from = c.at;
+        looked = c.live.size();
+        for (int i : c.live)
+            if (m_nextSetting[i] >= end)
+                live.append(i);
+    }
+    looked += end - from;
+    for (int i = from; i < end; ++i)
+        if (m_nextSetting[i] >= end)
+            live.append(i);
+    if (examined)
+        *examined = looked;
+    QVector<Event> state;
+    state.reserve(live.size());
+    for (int i : std::as_const(live))
+        AppendInContext(state, m_events[i], m_context[i]);
+    return state;
 }
 
 void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* tempos) {

@@ -51,6 +51,17 @@ public:
     // The length: the time of the last tick in whole milliseconds.
     qint64 lengthMs() const { return tickToMs(m_lastTick); }
 
+    // The events that set a synthesizer up as the song has it once every
+    // event up to and including `tick` has been played, notes left out: of the
+    // controllers, programs, pitch bends, channel pressures and system
+    // exclusive messages until then, only the last of each per channel, in
+    // their order. A program change comes with the bank selected when it came,
+    // a data entry with the parameter it was for. The song is summed up once
+    // when it is read, so this costs about the number of settings the song
+    // makes, not the number of its events. `examined`, when given, receives
+    // the number of events looked at.
+    QVector<Event> stateAt(qint64 tick, qint64* examined = nullptr) const;
+
 private:
     // From tick `tick` on, a quarter note lasts `tempo` microseconds; the
     // segment starts at `startNum` / division microseconds (kept as a
@@ -63,6 +74,15 @@ private:
 
     void readTrack(const char* data, qint64 size, int track, QVector<Tempo>* tempos);
     void buildTempoMap(QVector<Tempo> changes);
+    void indexSettings();
+
+    // The events before a point that still count at it, kept every
+    // CheckpointEvents events (while they take little memory), so that
+    // stateAt() starts from the nearest one.
+    struct Checkpoint {
+        int at = 0; // events before it
+        QVector<int> live;
+    };
 
     int m_format = 0;
     int m_trackCount = 0;
@@ -72,4 +92,12 @@ private:
     QByteArray m_sysex;
     QVector<Tempo> m_tempoMap;
     qint64 m_lastTick = 0;
+    // Per event: the index of the next event that sets the same thing (the
+    // event no longer counts from there on), NoSetting for the notes, which
+    // set nothing.
+    QVector<int> m_nextSetting;
+    // Per event: what a program change or a data entry depended on when it
+    // came (the bank, the parameter selected), packed.
+    QVector<quint32> m_context;
+    QVector<Checkpoint> m_checkpoints;
 };

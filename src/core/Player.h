@@ -107,7 +107,9 @@ public:
     void rewind();
     // Cue by the interval: movie positions by the interval taken from the
     // box, MIDI by `intervalText` in whole seconds (which throws when it is
-    // not a whole number), other device media by one step.
+    // not a whole number). Forward steps other media on the device by one
+    // step; back steps every media on the device (MIDI and the disc too) by
+    // one step first.
     void cueForward(const QString& intervalText);
     void cueBack(const QString& intervalText);
     // Takes the text of the interval box while the movie control serves the
@@ -138,7 +140,8 @@ public:
     bool restartsStoppedDisc() const;
     // The time shown has reached the length of the last track.
     bool atEndOfLastTrack() const;
-    // Stop and play again, as after a shuffle pick that played on.
+    // Stops the device where it stands: before a shuffle pick is played
+    // again, or when the disc's tray has opened.
     void stopDevice();
 
     // --- the disc ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/TMediaPlayer.h"
 
+#include "platform/MediaFile.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/DriverChoice.h"
 #include "platform/mci/MciLog.h"

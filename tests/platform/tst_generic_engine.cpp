@@ -5,6 +5,7 @@
 #include "platform/mci/GenericDriver.h"
 #include "support/DeviceError.h"
 #include "support/MediaFactory.h"
+#include "support/NetworkSockets.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,10 @@ void TestGenericDriver::badFiles_data() {
                                 << QStringLiteral("cannot be played");
     QTest::newRow("missing file") << QStringLiteral("missing.avi") << QByteArray()
                                   << QStringLiteral("does not exist");
+    // The demuxer would listen for the stream it describes.
+    QTest::newRow("session description")
+        << QStringLiteral("stream.avi") << SessionDescription(TestPort())
+        << QStringLiteral("cannot be played");
     // The device refuses what is not a plain file before any driver sees it.
     QTest::newRow("folder") << QStringLiteral("folder.avi") << QByteArray()
                             << QStringLiteral("folder.avi");
@@ -151,12 +156,14 @@ void TestGenericDriver::badFiles() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
+    const QStringList socketsBefore = OwnNetworkSockets();
     TMediaPlayer player(CreateMciDriverFactory());
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(path);
     const QString error = deviceErrorOf([&] { player.Open(); });
     QVERIFY2(!error.isNull() && error.contains(message) && error.contains(name), qPrintable(error));
     QVERIFY(!player.IsOpen());
+    QCOMPARE(OwnNetworkSockets(), socketsBefore);
 }
 
 void TestGenericDriver::folderIsRefused() {

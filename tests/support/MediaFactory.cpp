@@ -1,5 +1,4 @@
 #include "support/MediaFactory.h"
-
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>

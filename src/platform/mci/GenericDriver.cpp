@@ -1,5 +1,6 @@
 #include "platform/mci/GenericDriver.h"
 
+#include "platform/MediaFile.h"
 #include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/MciLog.h"
@@ -53,6 +54,11 @@ void GenericDriver::open(const QString& fileName) {
         throw EMCIDeviceError(QStringLiteral("\"%1\" is a folder, not a media file.").arg(shown));
     if (!info.isReadable())
         throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be read.").arg(shown));
+    if (const QString problem = MediaContentProblem(fileName); !problem.isNull()) {
+        qCWarning(lcMci) << "refused" << fileName << "-" << problem;
+        throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played: %2.")
+                                  .arg(shown, mpvErrorReason(MPV_ERROR_UNKNOWN_FORMAT)));
+    }
 
     // libmpv reads numbers with the C library, in the "C" locale only.
     std::setlocale(LC_NUMERIC, "C");

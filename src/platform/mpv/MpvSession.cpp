@@ -1,5 +1,6 @@
 #include "platform/mpv/MpvSession.h"
 
+#include "platform/MediaFile.h"
 #include "platform/TActiveMovie.h"
 #include "platform/VistrelError.h"
 #include "platform/mpv/MpvErrors.h"
@@ -382,6 +383,10 @@ void MpvSession::setFileName(const QString& fileName) {
         } else if (probe.size() == 0) {
             refusal = tr("The file \"%1\" is empty.").arg(shownName());
             code = MPV_ERROR_UNKNOWN_FORMAT;
+        } else if (const QString problem = MediaContentProblem(fileName); !problem.isNull()) {
+            qCWarning(lcMovie) << "refused" << fileName << "-" << problem;
+            code = MPV_ERROR_UNKNOWN_FORMAT;
+            refusal = mpvErrorSentence(code, shownName());
         }
     }
     if (!refusal.isEmpty()) {

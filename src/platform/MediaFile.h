@@ -14,5 +14,7 @@ QString MediaFileProblem(const QString& fileName);
 // Why the content of a plain, readable file must not reach the media engine,
 // or a null string when nothing speaks against it: an empty file; a session
 // description of a network stream (with it the demuxer would listen on the
-// network). Reads the file's head. The reason is for the log.
+// network); an MP4 or QuickTime index that claims more samples than the file
+// could hold (the demuxer would build an index of that size first). Reads the
+// file's head and, for MP4, its index boxes. The reason is for the log.
 QString MediaContentProblem(const QString& fileName);

@@ -137,6 +137,11 @@ void TestGenericDriver::badFiles_data() {
     QTest::newRow("session description")
         << QStringLiteral("stream.avi") << SessionDescription(TestPort())
         << QStringLiteral("cannot be played");
+    // The demuxer would build an index of that size before anything else.
+    QTest::newRow("index of 67 million samples")
+        << QStringLiteral("index.mp4")
+        << MediaFactory::mp4ClaimingSamples(1u << 26, 1u << 26, 1u << 26)
+        << QStringLiteral("cannot be played: it is not in a format this program can play.");
     // The device refuses what is not a plain file before any driver sees it.
     QTest::newRow("folder") << QStringLiteral("folder.avi") << QByteArray()
                             << QStringLiteral("folder.avi");

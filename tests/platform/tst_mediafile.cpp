@@ -46,6 +46,23 @@ void TestMediaFile::content_data() {
     QTest::addColumn<qint64>("keep");     // bytes of the clip kept; 0: all
     QTest::addColumn<QString>("problem"); // empty: none
     const QString none;
+    QTest::newRow("ffmpeg's MP4") << QByteArray() << m_mp4 << qint64(0) << none;
+    // Cut after its index: the index claims samples whose data is gone.
+    QTest::newRow("QuickTime with PCM sound, cut in half")
+        << QByteArray() << m_faststart << QFileInfo(m_faststart).size() / 2 << none;
+    QTest::newRow("small sane index")
+        << MediaFactory::mp4ClaimingSamples(8, 8, 8) << none << qint64(0) << none;
+    QTest::newRow("sizes for 67 million samples")
+        << MediaFactory::mp4ClaimingSamples(Absurd, 8, 8) << none << qint64(0)
+        << "its index claims 67108864 samples";
+    QTest::newRow("times of 67 million samples")
+        << MediaFactory::mp4ClaimingSamples(8, Absurd, 8) << none << qint64(0)
+        << "its index claims 67108864 samples";
+    QTest::newRow("a chunk of 67 million samples")
+        << MediaFactory::mp4ClaimingSamples(8, 8, Absurd) << none << qint64(0)
+        << "its index claims 67108864 samples";
+    QTest::newRow("every table lies") << MediaFactory::mp4ClaimingSamples(Absurd, Absurd, Absurd)
+                                      << none << qint64(0) << "its index claims 67108864 samples";
     QTest::newRow("session description") << SessionDescription(5004) << none << qint64(0)
                                          << "it is a session description of a network stream";
     QTest::newRow("connection line alone")

@@ -86,6 +86,8 @@ void TestMovieEngine::refusesBadInput_data() {
     QTest::newRow("missing file") << "missing";
     // The demuxer would listen for the stream it describes.
     QTest::newRow("session description named .avi") << "sdp";
+    // The demuxer would build an index of that size before anything else.
+    QTest::newRow("mp4 whose index claims 67 million samples") << "absurd index";
 }
 
 void TestMovieEngine::refusesBadInput() {
@@ -134,6 +136,8 @@ void TestMovieEngine::refusesBadInput() {
         path = dir + "/not-there.avi";
     } else if (kind == "sdp") {
         write("stream.avi", SessionDescription(TestPort()));
+    } else if (kind == "absurd index") {
+        write("index.mp4", MediaFactory::mp4ClaimingSamples(1u << 26, 1u << 26, 1u << 26));
     }
     if (QTest::currentTestFailed())
         return;

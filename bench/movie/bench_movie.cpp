@@ -14,6 +14,7 @@
 // Nothing is set in the environment: the control picks its view itself.
 #include "platform/Engines.h"
 #include "platform/mpv/MpvMovie.h"
+#include "support/EngineLocale.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     if (PrepareMovieControl())
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    UseEngineLocale();
     if (argc != 3)
         return fail("usage: bench_movie open|play|fullscreen|idle FILE");
     const QString mode = QString::fromLocal8Bit(argv[1]);

@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -29,6 +32,12 @@ QByteArray literalTitle(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('$'), QLatin1String("$$"));
     return escaped.toUtf8();
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QString cannotBePlayed(const QString& shown, const QString& reason) {
@@ -138,7 +147,13 @@ void GenericDriver::loadEnded(Load load) {
 void GenericDriver::close() {
     // Closed while the open waits: the open fails once its wait is over.
     loadEnded(Load::Cancelled);
-    m_client.reset();
+    if (m_client) {
+        m_client.reset();
+        // The player's threads are gone; what they freed stays with the C
+        // library's per-thread heaps, which give nothing back by themselves
+        // (ever more of it with every file opened): hand it back now.
+        ReturnFreedMemory();
+    }
     ++m_run;
     m_length = 0;
     m_position = 0;

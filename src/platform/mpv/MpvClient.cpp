@@ -6,6 +6,7 @@
 #include "platform/mpv/MpvProperties.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -54,7 +55,9 @@ MpvClient::Refusal MpvClient::refusal(const QString& fileName) {
 int64_t MpvClient::load(const QString& path) {
     if (!m_running)
         return MPV_ERROR_UNINITIALIZED;
-    const QByteArray name = QFile::encodeName(path);
+    // Always a path: mpv's stream layer would take a name such as
+    // "udp://..." as an address on the network.
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     mpv_node result;
     const int status = m_mpv->command({MpvName::LoadFile, name.constData()}, &result);
     if (status < 0)

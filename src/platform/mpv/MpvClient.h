@@ -53,8 +53,8 @@ public:
     };
     static Refusal refusal(const QString& fileName);
 
-    // Loads a file (a local path: the player never sees a URL) and says its
-    // playlist entry, or a negative libmpv error.
+    // Loads a file, named by its absolute path (the player never sees a URL),
+    // and says its playlist entry, or a negative libmpv error.
     int64_t load(const QString& path);
 
     // Seeks exactly to `seconds` without waiting; false when the player

@@ -8,7 +8,6 @@
 #include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvProperties.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 

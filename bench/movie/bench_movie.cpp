@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <clocale>
 
 #include <cstdio>
 #include <functional>
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     if (PrepareMovieControl())
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // libmpv starts only where numbers are formatted the C way, as the
+    // program's entry sets them.
+    std::setlocale(LC_NUMERIC, "C");
     if (argc != 3)
         return fail("usage: bench_movie open|play|fullscreen|idle FILE");
     const QString mode = QString::fromLocal8Bit(argv[1]);

@@ -12,6 +12,7 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/VistrelError.h"
 #include "support/CdImage.h"
+#include "support/EngineLocale.h"
 #include "support/MediaFactory.h"
 #include "support/MidiWriter.h"
 
@@ -109,6 +110,7 @@ int soak(const QString& label, TMPDeviceTypes type, const QString& fileName, int
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    UseEngineLocale();
     const int opens = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
     QTemporaryDir dir;
     if (!dir.isValid())

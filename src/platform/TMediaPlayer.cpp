@@ -1,5 +1,6 @@
 #include "platform/TMediaPlayer.h"
 
+#include "platform/MediaFile.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/DriverChoice.h"
 #include "platform/mci/MciLog.h"
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtDebug>
 #include <algorithm>
 #include <optional>
@@ -49,6 +51,9 @@ QString kindName(MciDriverFactory::Kind kind) {
 } // namespace
 
 struct TMediaPlayer::Private {
+    // The driver whose open runs now (an open may wait in a local event
+    // loop, and whatever runs meanwhile may close the device).
+    MciDriver* opening = nullptr;
     std::unique_ptr<MciDriverFactory> factory;
     TMPDeviceTypes deviceType = dtAutoSelect;
     QString fileName;
@@ -156,6 +161,8 @@ TMediaPlayer::TMediaPlayer(std::unique_ptr<MciDriverFactory> factory, QObject* p
 }
 
 TMediaPlayer::~TMediaPlayer() {
+    if (d->opening)
+        d->opening->close();
     if (d->driver) {
         d->driver->disconnect(this);
         d->driver->close();
@@ -191,6 +198,9 @@ void TMediaPlayer::SetAutoRewind(bool on) {
 // Opening and closing
 
 void TMediaPlayer::Open() {
+    if (d->opening)
+        throw EMCIDeviceError(QStringLiteral("The device is still opening \"%1\".")
+                                  .arg(QFileInfo(d->fileName).fileName()));
     Close();
     // The CD audio device checks its drive or image itself (a ".cda" name
     // stands for a track of the drive); any other name must be a plain file,
@@ -212,17 +222,29 @@ void TMediaPlayer::Open() {
         throw EMCIDeviceError(
             QStringLiteral("No %1 device is available on this system.").arg(kindName(kind)));
     }
+    // The open may run the event loop while it waits: what runs meanwhile
+    // may close the device (that ends the open) or even destroy it.
+    const QString fileName = d->fileName;
+    QPointer<TMediaPlayer> self(this);
+    d->opening = driver.get();
+    const auto opened = qScopeGuard([&] {
+        if (self)
+            d->opening = nullptr;
+    });
     try {
-        driver->open(d->fileName);
+        driver->open(fileName);
     } catch (const VistrelError& e) {
-        qCWarning(lcMci).noquote() << "The" << kindName(kind) << "device could not open"
-                                   << d->fileName << "-" << e.message();
+        qCWarning(lcMci).noquote()
+            << "The" << kindName(kind) << "device could not open" << fileName << "-" << e.message();
         throw;
     } catch (const std::exception& e) {
         qCWarning(lcMci).noquote()
-            << "The" << kindName(kind) << "device could not open" << d->fileName << "-" << e.what();
+            << "The" << kindName(kind) << "device could not open" << fileName << "-" << e.what();
         throw EMCIDeviceError(QString::fromLocal8Bit(e.what()));
     }
+    if (!self)
+        throw EMCIDeviceError(QStringLiteral("The device was closed while it opened \"%1\".")
+                                  .arg(QFileInfo(fileName).fileName()));
 
     d->driver = std::move(driver);
     d->kind = kind;
@@ -236,6 +258,8 @@ void TMediaPlayer::Open() {
 }
 
 void TMediaPlayer::Close() {
+    if (d->opening)
+        d->opening->close();
     if (!d->driver)
         return;
     abortPlayNotice();

@@ -4,13 +4,16 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/mci/GenericDriver.h"
 #include "support/DeviceError.h"
+#include "support/EngineLocale.h"
 #include "support/MediaFactory.h"
+#include "support/NetworkSockets.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -36,6 +39,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void folderIsRefused();
+    void openLetsTheWindowRun_data();
+    void openLetsTheWindowRun();
 
 private:
     QTemporaryDir m_dir;
@@ -44,6 +49,7 @@ private:
 };
 
 void TestGenericDriver::initTestCase() {
+    UseEngineLocale();
     QVERIFY(m_dir.isValid());
     // A 2 s AVI of MPEG-4 video and PCM sound; a WAV with an awkward name.
     m_avi = MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.avi"), 2,
@@ -132,6 +138,15 @@ void TestGenericDriver::badFiles_data() {
                                 << QStringLiteral("cannot be played");
     QTest::newRow("missing file") << QStringLiteral("missing.avi") << QByteArray()
                                   << QStringLiteral("does not exist");
+    // The demuxer would listen for the stream it describes.
+    QTest::newRow("session description")
+        << QStringLiteral("stream.avi") << SessionDescription(TestPort())
+        << QStringLiteral("cannot be played");
+    // The demuxer would build an index of that size before anything else.
+    QTest::newRow("index of 67 million samples")
+        << QStringLiteral("index.mp4")
+        << MediaFactory::mp4ClaimingSamples(1u << 26, 1u << 26, 1u << 26)
+        << QStringLiteral("cannot be played: it is not in a format this program can play.");
     // The device refuses what is not a plain file before any driver sees it.
     QTest::newRow("folder") << QStringLiteral("folder.avi") << QByteArray()
                             << QStringLiteral("folder.avi");
@@ -151,12 +166,14 @@ void TestGenericDriver::badFiles() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
+    const QStringList socketsBefore = OwnNetworkSockets();
     TMediaPlayer player(CreateMciDriverFactory());
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(path);
     const QString error = deviceErrorOf([&] { player.Open(); });
     QVERIFY2(!error.isNull() && error.contains(message) && error.contains(name), qPrintable(error));
     QVERIFY(!player.IsOpen());
+    QCOMPARE(OwnNetworkSockets(), socketsBefore);
 }
 
 void TestGenericDriver::folderIsRefused() {
@@ -168,6 +185,54 @@ void TestGenericDriver::folderIsRefused() {
     GenericDriver driver;
     QCOMPARE(deviceErrorOf([&] { driver.open(folder); }),
              QStringLiteral("\"videos.avi\" is a folder, not a media file."));
+}
+
+void TestGenericDriver::openLetsTheWindowRun_data() {
+    QTest::addColumn<QString>("tick"); // what the first tick does besides reading
+    QTest::newRow("reads the device") << QString();
+    QTest::newRow("closes the device") << QStringLiteral("close");
+    QTest::newRow("opens it again") << QStringLiteral("open");
+}
+
+// The open waits for the engine in the event loop: the window's timers tick
+// meanwhile, and what a tick does to the device that is opening is safe.
+void TestGenericDriver::openLetsTheWindowRun() {
+    QFETCH(QString, tick);
+    TMediaPlayer player(CreateMciDriverFactory());
+    player.SetDeviceType(dtAVIVideo);
+    player.SetFileName(m_avi);
+    int ticks = 0;
+    QString tickError;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        // What the status display reads: a device that is not open yet.
+        QVERIFY(!player.IsOpen());
+        QCOMPARE(deviceErrorOf([&] { player.Position(); }), QStringLiteral("No MCI device open"));
+        if (ticks > 1)
+            return;
+        if (tick == QLatin1String("close"))
+            player.Close();
+        else if (tick == QLatin1String("open"))
+            tickError = deviceErrorOf([&] { player.Open(); });
+    });
+    timer.start(1);
+    const QString error = deviceErrorOf([&] { player.Open(); });
+    timer.stop();
+    QVERIFY(ticks > 0);
+    if (tick == QLatin1String("close")) {
+        QCOMPARE(error, QStringLiteral("The device was closed while it opened \"clip.avi\"."));
+        QVERIFY(!player.IsOpen());
+        return;
+    }
+    QVERIFY2(error.isNull(), qPrintable(error));
+    QVERIFY(player.IsOpen());
+    QVERIFY2(qAbs(player.Length() - 2000) <= 40, qPrintable(QString::number(player.Length())));
+    if (tick == QLatin1String("open"))
+        QCOMPARE(tickError, QStringLiteral("The device is still opening \"clip.avi\"."));
+    // The device plays as if nothing had happened.
+    player.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, 5000);
 }
 
 QTEST_MAIN(TestGenericDriver)

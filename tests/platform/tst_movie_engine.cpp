@@ -4,6 +4,7 @@
 #include "platform/mpv/MpvMovie.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
+#include "support/NetworkSockets.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
@@ -83,6 +84,10 @@ void TestMovieEngine::refusesBadInput_data() {
     QTest::newRow("unknown video codec beside sound") << "badcodec-av";
     QTest::newRow("directory") << "directory";
     QTest::newRow("missing file") << "missing";
+    // The demuxer would listen for the stream it describes.
+    QTest::newRow("session description named .avi") << "sdp";
+    // The demuxer would build an index of that size before anything else.
+    QTest::newRow("mp4 whose index claims 67 million samples") << "absurd index";
 }
 
 void TestMovieEngine::refusesBadInput() {
@@ -129,15 +134,23 @@ void TestMovieEngine::refusesBadInput() {
         QVERIFY(QFile::copy(m_clips.path("short.avi"), path + "/inside.avi"));
     } else if (kind == "missing") {
         path = dir + "/not-there.avi";
+    } else if (kind == "sdp") {
+        write("stream.avi", SessionDescription(TestPort()));
+    } else if (kind == "absurd index") {
+        write("index.mp4", MediaFactory::mp4ClaimingSamples(1u << 26, 1u << 26, 1u << 26));
     }
     if (QTest::currentTestFailed())
         return;
 
+    const QStringList socketsBefore = OwnNetworkSockets();
     MovieStage stage;
     QSignalSpy opened(stage.movie, &TActiveMovie::OnOpenComplete);
     QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
     stage.movie->SetFileName(path);
-    QVERIFY(failed.wait(10000));
+    const bool refused = failed.wait(10000);
+    // Nothing reached the network, refused or not.
+    QCOMPARE(OwnNetworkSockets(), socketsBefore);
+    QVERIFY(refused);
     const QList<QVariant> error = failed.first();
     QVERIFY(!error.at(1).toString().isEmpty());
     QVERIFY2(error.at(1).toString().contains(QFileInfo(path).fileName()),

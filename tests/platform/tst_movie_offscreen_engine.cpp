@@ -2,6 +2,7 @@
 // all (the offscreen platform): it draws with libmpv's software renderer and
 // still shows the picture.
 #include "platform/mpv/MpvMovie.h"
+#include "support/EngineLocale.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 
@@ -36,6 +37,7 @@ void TestMovieOffscreen::drawsInSoftware() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseEngineLocale();
     TestMovieOffscreen test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

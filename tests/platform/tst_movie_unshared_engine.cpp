@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     // Only the OpenGL view has a context to lose.
     qputenv("VISTREL_MOVIE_RENDER", "opengl");
     QApplication app(argc, argv);
+    UseEngineLocale();
     TestMovieUnshared test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,7 @@
 #include "support/MediaFactory.h"
 
+#include <QtEndian>
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -122,6 +124,70 @@ double meanDifference(const QImage& a, const QImage& b) {
         }
     }
     return sum / (3.0 * x.width() * x.height());
+}
+
+namespace {
+
+QByteArray be32(quint32 value) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray box(const char* type, const QByteArray& body) {
+    return be32(quint32(8 + body.size())) + QByteArray(type, 4) + body;
+}
+
+// A box with version 0 and the given flags before its body.
+QByteArray fullBox(const char* type, quint32 flags, const QByteArray& body) {
+    return box(type, be32(flags) + body);
+}
+
+QByteArray unityMatrix() {
+    return be32(0x10000) + be32(0) + be32(0) + be32(0) + be32(0x10000) + be32(0) + be32(0) +
+           be32(0) + be32(0x40000000);
+}
+
+} // namespace
+
+QByteArray mp4ClaimingSamples(quint32 sizes, quint32 times, quint32 perChunk) {
+    const QByteArray ftyp = box("ftyp", QByteArray("isom") + be32(0x200) + "isommp41");
+    const QByteArray mvhd = fullBox("mvhd", 0,
+                                    be32(0) + be32(0) + be32(1000) + be32(1000) + be32(0x10000) +
+                                        QByteArray("\x01\x00", 2) + QByteArray(10, '\0') +
+                                        unityMatrix() + QByteArray(24, '\0') + be32(2));
+    const QByteArray tkhd =
+        fullBox("tkhd", 3,
+                be32(0) + be32(0) + be32(1) + be32(0) + be32(1000) + QByteArray(16, '\0') +
+                    unityMatrix() + be32(160 << 16) + be32(120 << 16));
+    const QByteArray mdhd =
+        fullBox("mdhd", 0, be32(0) + be32(0) + be32(25) + be32(times) + be32(0x55c40000));
+    const QByteArray hdlr = fullBox(
+        "hdlr", 0, be32(0) + QByteArray("vide") + QByteArray(12, '\0') + QByteArray(1, '\0'));
+    const QByteArray vmhd = fullBox("vmhd", 1, QByteArray(8, '\0'));
+    const QByteArray dinf = box("dinf", fullBox("dref", 0, be32(1) + fullBox("url ", 1, {})));
+    const QByteArray sampleEntry =
+        box("mp4v", QByteArray(6, '\0') + QByteArray("\x00\x01", 2) + QByteArray(16, '\0') +
+                        QByteArray("\x00\xa0\x00\x78", 4) + be32(0x480000) + be32(0x480000) +
+                        be32(0) + QByteArray("\x00\x01", 2) + QByteArray(32, '\0') +
+                        QByteArray("\x00\x18\xff\xff", 4));
+    const QByteArray data("\x00\x00\x01\xb6\x00\x00\x00\x00", 8);
+    // The chunk's offset: the media data follows the index.
+    auto stbl = [&](quint32 offset) {
+        return box("stbl", fullBox("stsd", 0, be32(1) + sampleEntry) +
+                               fullBox("stts", 0, be32(1) + be32(times) + be32(1)) +
+                               fullBox("stsc", 0, be32(1) + be32(1) + be32(perChunk) + be32(1)) +
+                               fullBox("stsz", 0, be32(1) + be32(sizes)) +
+                               fullBox("stco", 0, be32(1) + be32(offset)));
+    };
+    auto moov = [&](quint32 offset) {
+        return box(
+            "moov",
+            mvhd + box("trak",
+                       tkhd + box("mdia", mdhd + hdlr + box("minf", vmhd + dinf + stbl(offset)))));
+    };
+    const quint32 offset = quint32(ftyp.size() + moov(0).size() + 8);
+    return ftyp + moov(offset) + box("mdat", data);
 }
 
 } // namespace MediaFactory

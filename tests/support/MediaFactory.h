@@ -40,4 +40,10 @@ QImage decodeFrame(const QString& clip, int frame);
 // same size, 0 to 255; 255 when the sizes differ.
 double meanDifference(const QImage& a, const QImage& b);
 
+// A small MP4 file of one MPEG-4 video track whose index tables claim the
+// given counts of samples (written here, byte by byte, no ffmpeg): the sample
+// sizes (stsz), the sample times (stts) and the samples of its one chunk
+// (stsc). Equal counts make a sane index of that many one-byte samples.
+QByteArray mp4ClaimingSamples(quint32 sizes, quint32 times, quint32 perChunk);
+
 } // namespace MediaFactory

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TActiveMovie.h"
+#include "support/EngineLocale.h"
 
 #include <QApplication>
 #include <QHash>
@@ -23,6 +24,7 @@
 // keep everything the control promises. Nonzero when a case failed.
 template <typename Test> int runOnEachView(int argc, char** argv) {
     QApplication app(argc, argv);
+    UseEngineLocale();
     int failed = 0;
     QStringList arguments = app.arguments();
     for (const char* view : {"opengl", "software"}) {

@@ -7,6 +7,7 @@
 #include "app/TMainForm.h"
 #include "app/TOpenDialog.h"
 #include "platform/Engines.h"
+#include "support/EngineLocale.h"
 #include "ui_main_form.h"
 
 #include <QStringList>
@@ -26,6 +27,7 @@ struct Program {
     bool exposed = false;
 
     Program() {
+        UseEngineLocale();
         TActiveMovie* movie = CreateMovieControl();
         std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
         if (!movie || !drivers) {

@@ -1,12 +1,10 @@
 #include "platform/mci/DriverChoice.h"
 
+#include "platform/MediaFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // Enough to see the header of a media file and the first lines of a CUE sheet.
@@ -39,43 +37,6 @@ bool ChooseMciDriverByContent(const QByteArray& head, MciDriverFactory::Kind* ki
         return true;
     }
     return false;
-}
-
-QString MediaFileProblem(const QString& fileName) {
-    const QString shown = QFileInfo(fileName).fileName();
-    if (fileName.isEmpty())
-        return QStringLiteral("No file name was given to open.");
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
-        const int error = errno;
-        struct stat link {};
-        if (error == ELOOP)
-            return QStringLiteral("The file \"%1\" cannot be opened: its symbolic links form a "
-                                  "loop.")
-                .arg(shown);
-        if (error == ENOENT && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode))
-            return QStringLiteral("The file \"%1\" is a link to a file that does not exist.")
-                .arg(shown);
-        if (error == ENOENT || error == ENOTDIR)
-            return QStringLiteral("The file \"%1\" does not exist.").arg(shown);
-        return QStringLiteral("The file \"%1\" cannot be opened: %2.")
-            .arg(shown, QString::fromLocal8Bit(std::strerror(error)));
-    }
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("\"%1\" is a folder, not a media file.").arg(shown);
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("\"%1\" is a named pipe, not a media file.").arg(shown);
-    if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("\"%1\" is a socket, not a media file.").arg(shown);
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("\"%1\" is a device, not a media file.").arg(shown);
-    if (!S_ISREG(st.st_mode))
-        return QStringLiteral("\"%1\" is not a media file.").arg(shown);
-    if (::access(path.constData(), R_OK) != 0)
-        return QStringLiteral("The file \"%1\" cannot be read: %2.")
-            .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
-    return QString();
 }
 
 MciDriverFactory::Kind ChooseMciDriver(const QString& fileName) {

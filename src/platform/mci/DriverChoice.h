@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/MciDriver.h"
+#include "platform/MediaFile.h" // the checks on a file every driver relies on
 
 #include <QByteArray>
 #include <QString>
@@ -14,10 +15,3 @@ MciDriverFactory::Kind ChooseMciDriver(const QString& fileName);
 // The same choice from the first bytes of the file alone; false when they say
 // nothing.
 bool ChooseMciDriverByContent(const QByteArray& head, MciDriverFactory::Kind* kind);
-
-// Why the file cannot be handed to a driver, or a null string when it is a
-// plain, readable file. Looks at the file without opening it, so a named pipe,
-// a socket or a device is refused before anything could block on it; a folder,
-// a dangling or looping symbolic link and a file that is not there each get
-// their own reason.
-QString MediaFileProblem(const QString& fileName);

@@ -1,35 +1,47 @@
 #include "platform/mci/GenericDriver.h"
 
-#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/MciLog.h"
+#include "platform/mpv/MpvClient.h"
 #include "platform/mpv/MpvErrors.h"
 #include "platform/mpv/MpvHandle.h"
 #include "platform/mpv/MpvProperties.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
-#include <clocale>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
 // How long a file may take to load before the open gives up: a local file
 // loads in well under a second; a file on a slow network share may take a
-// few. The open is synchronous, so this is as long as the window can wait.
+// few. The open is synchronous, but the window goes on meanwhile.
 constexpr int LoadTimeoutMs = 8000;
 
 enum Observed : uint64_t { ObserveTimePos = 1, ObserveEof };
-constexpr uint64_t SeekReply = 1;
 
 // mpv expands "${...}" in a window title; "$$" is a plain "$".
 QByteArray literalTitle(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('$'), QLatin1String("$$"));
     return escaped.toUtf8();
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+QString cannotBePlayed(const QString& shown, const QString& reason) {
+    return QStringLiteral("The file \"%1\" cannot be played: %2.").arg(shown, reason);
 }
 
 } // namespace
@@ -41,105 +53,112 @@ GenericDriver::~GenericDriver() {
 }
 
 void GenericDriver::open(const QString& fileName) {
+    if (m_openWait)
+        throw EMCIDeviceError(QStringLiteral("The device is still opening \"%1\".")
+                                  .arg(QFileInfo(m_fileName).fileName()));
     close();
-    const QFileInfo info(fileName);
-    const QString shown = info.fileName();
+    const QString shown = QFileInfo(fileName).fileName();
     if (fileName.isEmpty())
         throw EMCIDeviceError(QStringLiteral("No file was named for the device."));
-    if (!info.exists())
-        throw EMCIDeviceError(QStringLiteral("The file \"%1\" does not exist.").arg(shown));
-    // mpv would play the files inside a folder.
-    if (info.isDir())
-        throw EMCIDeviceError(QStringLiteral("\"%1\" is a folder, not a media file.").arg(shown));
-    if (!info.isReadable())
-        throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be read.").arg(shown));
-
-    // libmpv reads numbers with the C library, in the "C" locale only.
-    std::setlocale(LC_NUMERIC, "C");
-    auto mpv = std::make_unique<MpvHandle>();
-    if (!*mpv)
-        throw EMCIDeviceError(QStringLiteral("The media engine cannot be started."));
-    using namespace MpvName;
-    const QByteArray title = literalTitle(QStringLiteral("Vistrel - ") + shown);
-    mpv->applySafeDefaults();
-    const std::pair<const char*, const char*> options[] = {
-        // Video gets a plain window of its own on the desktop (never the
-        // console's screen), also with a software renderer; with no display at
-        // all the audio still plays.
-        {"force-window", No},  {Vo, "gpu,xv,x11,null"},
-        {"gpu-api", "opengl"}, {"gpu-context", "wayland,x11egl,x11"},
-        {"gpu-sw", Yes},       {"title", title.constData()},
-    };
-    for (const auto& [name, value] : options)
-        mpv->setOption(name, value);
-    if (!mpv->initialize())
-        throw EMCIDeviceError(QStringLiteral("The media engine cannot be started."));
-    mpv_observe_property(mpv->get(), ObserveTimePos, TimePos, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv->get(), ObserveEof, EofReached, MPV_FORMAT_FLAG);
-
-    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
-    if (mpv->command({LoadFile, path.constData()}) < 0)
-        throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
-
-    // Wait for the outcome here: the device reports the length as soon as it
-    // is open.
-    const QDeadlineTimer deadline(LoadTimeoutMs);
-    for (;;) {
-        const qint64 left = deadline.remainingTime();
-        if (left == 0) {
-            qCWarning(lcMci) << "libmpv did not load" << fileName << "in" << LoadTimeoutMs << "ms";
-            throw EMCIDeviceError(
-                QStringLiteral("The file \"%1\" took too long to load.").arg(shown));
-        }
-        const mpv_event* event = mpv_wait_event(mpv->get(), double(left) / 1000.0);
-        if (event->event_id == MPV_EVENT_FILE_LOADED)
-            break;
-        if (event->event_id == MPV_EVENT_END_FILE) {
-            const auto* end = static_cast<const mpv_event_end_file*>(event->data);
-            qCWarning(lcMci) << "libmpv could not load" << fileName << "- reason" << end->reason
-                             << "error" << mpv_error_string(end->error);
-            if (end->reason == MPV_END_FILE_REASON_REDIRECT)
-                throw EMCIDeviceError(
-                    QStringLiteral("The file \"%1\" is a playlist, not a media file.").arg(shown));
-            throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played: %2.")
-                                      .arg(shown, end->reason == MPV_END_FILE_REASON_ERROR
-                                                      ? mpvErrorReason(end->error)
-                                                      : QStringLiteral("it ended while loading")));
-        }
-        if (event->event_id == MPV_EVENT_SHUTDOWN)
-            throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
+    if (const MpvClient::Refusal refusal = MpvClient::refusal(fileName); !refusal.isNull()) {
+        qCWarning(lcMci) << "refused" << fileName << "-" << refusal.reason;
+        throw EMCIDeviceError(refusal.message.isEmpty()
+                                  ? cannotBePlayed(shown, mpvErrorReason(refusal.code))
+                                  : refusal.message);
     }
 
-    m_length = std::max<qint64>(0, std::llround(mpv->getDouble(Duration, 0) * 1000));
+    using namespace MpvName;
+    auto client = std::make_unique<MpvClient>();
+    const QByteArray title = literalTitle(QStringLiteral("Vistrel - ") + shown);
+    // Video gets a plain window of its own on the desktop (never the console's
+    // screen), also with a software renderer; with no display at all the
+    // audio still plays.
+    if (!client->start({
+            {"force-window", No},
+            {Vo, "gpu,xv,x11,null"},
+            {"gpu-api", "opengl"},
+            {"gpu-context", "wayland,x11egl,x11"},
+            {"gpu-sw", Yes},
+            {"title", title.constData()},
+        }))
+        throw EMCIDeviceError(QStringLiteral("The media engine cannot be started."));
+    mpv_observe_property(client->player()->get(), ObserveTimePos, TimePos, MPV_FORMAT_DOUBLE);
+    mpv_observe_property(client->player()->get(), ObserveEof, EofReached, MPV_FORMAT_FLAG);
+    connect(client.get(), &MpvClient::eventArrived, this, &GenericDriver::handleEvent);
+    m_client = std::move(client);
+    m_fileName = fileName;
+    m_load = Load::Waiting;
+    m_loadError.clear();
+    if (m_client->load(QFileInfo(fileName).absoluteFilePath()) < 0) {
+        close();
+        throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
+    }
+
+    // Wait for the outcome: the device reports the length as soon as it is
+    // open. The client's events come from the event loop, so run one here,
+    // bounded; it repaints and ticks timers but holds user input back.
+    QPointer<GenericDriver> alive(this);
+    QEventLoop wait;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
+    timeout.start(LoadTimeoutMs);
+    m_openWait = &wait;
+    if (m_load == Load::Waiting)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!alive)
+        throw EMCIDeviceError(
+            QStringLiteral("The device was closed while it opened \"%1\".").arg(shown));
+    m_openWait = nullptr;
+    switch (m_load) {
+    case Load::Loaded:
+        break;
+    case Load::Waiting:
+        qCWarning(lcMci) << "libmpv did not load" << fileName << "in" << LoadTimeoutMs << "ms";
+        close();
+        throw EMCIDeviceError(QStringLiteral("The file \"%1\" took too long to load.").arg(shown));
+    case Load::Cancelled:
+        throw EMCIDeviceError(
+            QStringLiteral("The device was closed while it opened \"%1\".").arg(shown));
+    case Load::Failed: {
+        const QString error = m_loadError;
+        close();
+        throw EMCIDeviceError(error);
+    }
+    }
+
+    MpvHandle& player = *m_client->player();
+    m_length = std::max<qint64>(0, std::llround(player.getDouble(Duration, 0) * 1000));
     // Cover art of an audio file is not video.
-    m_video = !mpv->getString("current-tracks/video/id").isEmpty() &&
-              mpv->getString("current-tracks/video/albumart") != QLatin1String("yes");
+    m_video = !player.getString("current-tracks/video/id").isEmpty() &&
+              player.getString("current-tracks/video/albumart") != QLatin1String("yes");
     m_position = 0;
     m_playing = false;
-    m_fileName = fileName;
-    m_mpv = std::move(mpv);
+}
 
-    mpv_set_wakeup_callback(
-        m_mpv->get(),
-        [](void* context) {
-            // On one of libmpv's threads: only queue the work.
-            auto* driver = static_cast<GenericDriver*>(context);
-            UiPost::once(driver->m_drainPosted, driver, [driver] { driver->drainEvents(); });
-        },
-        this);
-    drainEvents();
+void GenericDriver::loadEnded(Load load) {
+    if (m_load != Load::Waiting)
+        return;
+    m_load = load;
+    if (m_openWait)
+        m_openWait->quit();
 }
 
 void GenericDriver::close() {
-    if (m_mpv)
-        mpv_set_wakeup_callback(m_mpv->get(), nullptr, nullptr);
-    m_mpv.reset();
+    // Closed while the open waits: the open fails once its wait is over.
+    loadEnded(Load::Cancelled);
+    if (m_client) {
+        m_client.reset();
+        // The player's threads are gone; what they freed stays with the C
+        // library's per-thread heaps, which give nothing back by themselves
+        // (ever more of it with every file opened): hand it back now.
+        ReturnFreedMemory();
+    }
     ++m_run;
     m_length = 0;
     m_position = 0;
     m_video = false;
     m_playing = false;
-    m_seeking = false;
 }
 
 qint64 GenericDriver::length() const {
@@ -155,18 +174,17 @@ qint64 GenericDriver::position() const {
 }
 
 void GenericDriver::seek(qint64 pos) {
-    if (!m_mpv)
+    if (!isOpen())
         return;
     m_playing = false;
     ++m_run;
-    m_mpv->setFlag(MpvName::Pause, true);
+    m_client->player()->setFlag(MpvName::Pause, true);
     m_position = std::clamp<qint64>(pos, 0, m_length);
-    m_seeking = true;
-    m_mpv->seekAsync(SeekReply, double(m_position) / 1000.0, MpvName::SeekAbsoluteExact);
+    m_client->seek(double(m_position) / 1000.0);
 }
 
 void GenericDriver::play() {
-    if (!m_mpv)
+    if (!isOpen())
         return;
     m_playing = true;
     ++m_run;
@@ -182,17 +200,17 @@ void GenericDriver::play() {
             Qt::QueuedConnection);
         return;
     }
-    m_mpv->setFlag(MpvName::Pause, false);
+    m_client->player()->setFlag(MpvName::Pause, false);
 }
 
 void GenericDriver::pause() {
-    if (!m_mpv || !m_playing)
+    if (!isOpen() || !m_playing)
         return;
     m_playing = false;
     ++m_run;
-    m_mpv->setFlag(MpvName::Pause, true);
-    if (!m_seeking) {
-        const double at = m_mpv->getDouble(MpvName::TimePos, -1);
+    m_client->player()->setFlag(MpvName::Pause, true);
+    if (!m_client->seeking()) {
+        const double at = m_client->player()->getDouble(MpvName::TimePos, -1);
         if (at >= 0)
             m_position = std::clamp<qint64>(std::llround(at * 1000), 0, m_length);
     }
@@ -202,30 +220,22 @@ bool GenericDriver::isPlaying() const {
     return m_playing;
 }
 
-void GenericDriver::drainEvents() {
-    while (m_mpv) {
-        const mpv_event* event = mpv_wait_event(m_mpv->get(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        handleEvent(*event);
-    }
-}
-
 void GenericDriver::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
-    case MPV_EVENT_COMMAND_REPLY:
-        // A seek that was refused never lands.
-        if (event.reply_userdata == SeekReply && event.error < 0)
-            m_seeking = false;
+    case MPV_EVENT_FILE_LOADED:
+        loadEnded(Load::Loaded);
         break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        // A seek has landed: from now on time-pos tells where we are.
-        m_seeking = false;
+    case MPV_EVENT_SHUTDOWN:
+        if (m_load == Load::Waiting) {
+            m_loadError = QStringLiteral("The file \"%1\" cannot be played.")
+                              .arg(QFileInfo(m_fileName).fileName());
+            loadEnded(Load::Failed);
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* prop = static_cast<const mpv_event_property*>(event.data);
         if (event.reply_userdata == ObserveTimePos && prop->format == MPV_FORMAT_DOUBLE &&
-            m_playing && !m_seeking) {
+            m_playing && !m_client->seeking()) {
             const double at = *static_cast<const double*>(prop->data);
             m_position = std::clamp<qint64>(std::llround(at * 1000), 0, m_length);
         } else if (event.reply_userdata == ObserveEof && prop->format == MPV_FORMAT_FLAG &&
@@ -236,10 +246,22 @@ void GenericDriver::handleEvent(const mpv_event& event) {
     }
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        const QString shown = QFileInfo(m_fileName).fileName();
+        if (m_load == Load::Waiting) {
+            qCWarning(lcMci) << "libmpv could not load" << m_fileName << "- reason" << end->reason
+                             << "error" << mpv_error_string(end->error);
+            if (end->reason == MPV_END_FILE_REASON_REDIRECT)
+                m_loadError =
+                    QStringLiteral("The file \"%1\" is a playlist, not a media file.").arg(shown);
+            else
+                m_loadError = cannotBePlayed(shown, end->reason == MPV_END_FILE_REASON_ERROR
+                                                        ? mpvErrorReason(end->error)
+                                                        : QStringLiteral("it ended while loading"));
+            loadEnded(Load::Failed);
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
             m_playing = false;
             emit failed(QStringLiteral("Playback of \"%1\" failed: %2.")
-                            .arg(QFileInfo(m_fileName).fileName(), mpvErrorReason(end->error)));
+                            .arg(shown, mpvErrorReason(end->error)));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && m_playing) {
             ended();
         }

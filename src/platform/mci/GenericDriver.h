@@ -2,10 +2,10 @@
 
 #include "platform/MciDriver.h"
 
-#include <atomic>
 #include <memory>
 
-class MpvHandle;
+class MpvClient;
+class QEventLoop;
 struct mpv_event;
 
 // The generic driver on libmpv, for files chosen by automatic selection and
@@ -13,8 +13,8 @@ struct mpv_event;
 // one, in a window of its own as the old video devices did. Units are
 // milliseconds.
 //
-// libmpv's events are handed to the UI thread by a queued call from its
-// wakeup callback; the values read here are the ones last reported.
+// The player is a libmpv client (MpvClient): its events reach the UI thread
+// as a queued drain; the values read here are the ones last reported.
 class GenericDriver : public MciDriver {
     Q_OBJECT
 public:
@@ -22,7 +22,10 @@ public:
     ~GenericDriver() override;
 
     // Loads the file and waits until it is ready or has failed; throws
-    // EMCIDeviceError with the reason.
+    // EMCIDeviceError with the reason. The wait runs a local event loop, so
+    // the window repaints and its timers tick meanwhile (user input waits).
+    // An open asked for during the wait is refused; a close ends the wait
+    // and the open fails.
     void open(const QString& fileName) override;
     void close() override;
 
@@ -37,17 +40,23 @@ public:
     bool isPlaying() const override;
 
 private:
-    void drainEvents();
+    // How the load of the file being opened ended.
+    enum class Load { Waiting, Loaded, Failed, Cancelled };
+
     void handleEvent(const mpv_event& event);
+    void loadEnded(Load load);
+    // A file is loaded and the open is over.
+    bool isOpen() const { return m_client && m_load == Load::Loaded && !m_openWait; }
     void ended();
 
-    std::unique_ptr<MpvHandle> m_mpv;
+    std::unique_ptr<MpvClient> m_client;
+    QEventLoop* m_openWait = nullptr; // set while open() waits
+    Load m_load = Load::Waiting;
+    QString m_loadError; // why the load failed, in the device's words
     QString m_fileName;
     qint64 m_length = 0;
     qint64 m_position = 0;
     bool m_video = false;
     bool m_playing = false;
-    std::atomic<bool> m_drainPosted{false};
-    quint64 m_run = 0;      // counts plays, pauses and seeks
-    bool m_seeking = false; // a seek is under way: time-pos is stale until it lands
+    quint64 m_run = 0; // counts plays, pauses and seeks
 };

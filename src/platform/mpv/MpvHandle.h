@@ -25,8 +25,9 @@ public:
     bool setOption(const char* name, const char* value);
     // The options every player of ours starts with: nothing of the user's mpv
     // set-up, no scripts, network helpers, playlists or references, no keys or
-    // on-screen controls of mpv's own; idle, paused and kept open at the end;
-    // sound through pulse, alsa, else nowhere.
+    // on-screen controls of mpv's own; a demuxer that opens local files only;
+    // idle, paused and kept open at the end; sound through pulse, alsa, else
+    // nowhere.
     void applySafeDefaults();
     bool initialize();
 

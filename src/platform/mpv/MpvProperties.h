@@ -31,12 +31,20 @@ inline constexpr char HrSeekDemuxerOffset[] = "hr-seek-demuxer-offset";
 inline constexpr char AudioClientName[] = "audio-client-name";
 inline constexpr char Hwdec[] = "hwdec";
 inline constexpr char GpuHwdecInterop[] = "gpu-hwdec-interop";
+inline constexpr char LoadUnsafePlaylists[] = "load-unsafe-playlists";
+inline constexpr char AccessReferences[] = "access-references";
+inline constexpr char DemuxerLavfOptions[] = "demuxer-lavf-o";
 
 // Values of those options.
 inline constexpr char VoLibmpv[] = "libmpv";
 // Pulse first, ALSA next, and the null output last: without it a machine with
 // no sound device cannot even open an audio-only file.
 inline constexpr char AoChain[] = "pulse,alsa,null";
+// The protocols the demuxer (libavformat) may open: local files only. The
+// player hands it the file itself, so nothing it plays needs more; formats
+// that name network streams (a session description opens RTP over UDP) fail
+// instead of listening on the network.
+inline constexpr char LavfLocalFilesOnly[] = "protocol_whitelist=file";
 inline constexpr char Yes[] = "yes";
 inline constexpr char No[] = "no";
 

@@ -2,17 +2,16 @@
 
 #include "platform/TActiveMovie.h"
 #include "platform/VistrelError.h"
+#include "platform/mpv/MpvClient.h"
 #include "platform/mpv/MpvErrors.h"
 #include "platform/mpv/MpvHandle.h"
 #include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvProperties.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 
 namespace {
@@ -28,7 +27,6 @@ enum Reply : uint64_t {
     ObserveContainerFps,
     ObserveEstimatedFps,
     ObserveVid,
-    SeekReply,
 };
 
 bool flagValue(const mpv_event_property& property, bool fallback) {
@@ -54,25 +52,24 @@ int64_t intValue(const mpv_event_property& property) {
 
 MpvSession::MpvSession(QObject* parent) : QObject(parent) {}
 
-MpvSession::~MpvSession() {
-    if (m_mpv && *m_mpv)
-        mpv_set_wakeup_callback(m_mpv->get(), nullptr, nullptr);
+MpvSession::~MpvSession() = default;
+
+bool MpvSession::isStarted() const {
+    return m_client != nullptr;
+}
+
+MpvHandle* MpvSession::player() const {
+    return m_mpv;
 }
 
 bool MpvSession::start() {
-    if (m_mpv)
+    if (m_client)
         return m_engineReady;
-    // libmpv refuses to start unless numbers are formatted the C way; the
-    // program entry sets this as well, right after the application object.
-    std::setlocale(LC_NUMERIC, "C");
-    m_mpv = std::make_unique<MpvHandle>();
-    if (!*m_mpv) {
-        qCWarning(lcMovie) << "libmpv could not make a player";
-        return false;
-    }
+    m_client = std::make_unique<MpvClient>();
+    connect(m_client.get(), &MpvClient::eventArrived, this, &MpvSession::handleEvent);
+    connect(m_client.get(), &MpvClient::seekLanded, this, &MpvSession::syncPosition);
     namespace N = MpvName;
-    m_mpv->applySafeDefaults();
-    const std::pair<const char*, const char*> options[] = {
+    const bool running = m_client->start({
         {N::Vo, N::VoLibmpv},
         // At the end the player stays where it is; the control decides what
         // comes next (another play or stop).
@@ -88,12 +85,12 @@ bool MpvSession::start() {
         // desktop machine may not have.
         {N::Hwdec, N::No},
         {N::GpuHwdecInterop, N::No},
-    };
-    for (const auto& [name, value] : options)
-        m_mpv->setOption(name, value);
+    });
+    m_mpv = m_client->player();
     // Without a running player every open fails with a clear error.
-    if (!m_mpv->initialize()) {
-        qCWarning(lcMovie) << "libmpv could not start its player";
+    if (!running) {
+        qCWarning(lcMovie) << (m_mpv ? "libmpv could not start its player"
+                                     : "libmpv could not make a player");
         return false;
     }
     mpv_handle* h = m_mpv->get();
@@ -106,14 +103,6 @@ bool MpvSession::start() {
     mpv_observe_property(h, ObserveContainerFps, N::ContainerFps, MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, ObserveEstimatedFps, N::EstimatedVfFps, MPV_FORMAT_DOUBLE);
     mpv_observe_property(h, ObserveVid, N::Vid, MPV_FORMAT_STRING);
-    mpv_set_wakeup_callback(
-        h,
-        [](void* self) {
-            // On a libmpv thread: queue one drain, touch nothing else.
-            auto* session = static_cast<MpvSession*>(self);
-            UiPost::once(session->m_drainPosted, session, [session] { session->drainEvents(); });
-        },
-        this);
     m_mpv->setDouble(MpvName::Speed, m_rate);
     m_engineReady = true;
     return true;
@@ -141,18 +130,6 @@ void MpvSession::viewLost() {
     m_pendingLoad = true;
 }
 
-void MpvSession::drainEvents() {
-    QPointer<MpvSession> alive(this);
-    // A handler of OnOpenComplete or OnError may run a nested event loop (a
-    // message box) that drains as well; each event is handled once either way.
-    while (alive && m_engineReady) {
-        const mpv_event* event = mpv_wait_event(m_mpv->get(), 0);
-        if (event->event_id == MPV_EVENT_NONE)
-            break;
-        handleEvent(*event);
-    }
-}
-
 void MpvSession::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
@@ -172,24 +149,6 @@ void MpvSession::handleEvent(const mpv_event& event) {
         if (event.data)
             handleProperty(event.reply_userdata,
                            *static_cast<const mpv_event_property*>(event.data));
-        break;
-    case MPV_EVENT_COMMAND_REPLY:
-        if (event.reply_userdata == SeekReply) {
-            --m_seekReplies;
-            // A refused seek brings no playback restart.
-            if (event.error < 0 && m_seekReplies == 0 && m_seeking) {
-                m_seeking = false;
-                syncPosition();
-            }
-        }
-        break;
-    case MPV_EVENT_PLAYBACK_RESTART:
-        // The restart after the last seek sent: the position is the player's
-        // own again.
-        if (m_seeking && m_seekReplies == 0) {
-            m_seeking = false;
-            syncPosition();
-        }
         break;
     default:
         break;
@@ -275,7 +234,7 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
     double value = 0;
     switch (id) {
     case ObserveTimePos:
-        if (!m_seeking && doubleValue(property, &value))
+        if (!m_client->seeking() && doubleValue(property, &value))
             m_file.timePos = value;
         break;
     case ObserveDuration:
@@ -351,7 +310,8 @@ void MpvSession::setFileName(const QString& fileName) {
     m_pendingLoad = false;
     m_stopped = true;
     m_playsDone = 0;
-    m_seeking = false;
+    if (m_client)
+        m_client->forgetSeeks();
     m_reopen = Reopen{};
     m_post.renew();
     emit fileChanged();
@@ -359,36 +319,19 @@ void MpvSession::setFileName(const QString& fileName) {
         failLater(MPV_ERROR_UNINITIALIZED, tr("The movie player could not be started."));
         return;
     }
-    const QFileInfo info(fileName);
-    QString refusal;
-    int code = MPV_ERROR_LOADING_FAILED;
     if (fileName.isEmpty()) {
         m_mpv->command({MpvName::Stop});
         return;
     }
-    if (!info.exists()) {
-        refusal = tr("The file \"%1\" cannot be found.").arg(shownName());
-    } else if (info.isDir()) {
-        // The player would play the files inside a folder: refuse it here.
-        refusal = tr("\"%1\" is a folder, not a media file.").arg(shownName());
-    } else if (!info.isFile()) {
-        // Pipes and devices could block the player or never end.
-        refusal = tr("\"%1\" is not a regular file.").arg(shownName());
-    } else {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            refusal =
-                tr("The file \"%1\" cannot be read: %2.").arg(shownName(), probe.errorString());
-        } else if (probe.size() == 0) {
-            refusal = tr("The file \"%1\" is empty.").arg(shownName());
-            code = MPV_ERROR_UNKNOWN_FORMAT;
-        }
-    }
-    if (!refusal.isEmpty()) {
+    if (const MpvClient::Refusal refusal = MpvClient::refusal(fileName); !refusal.isNull()) {
+        qCWarning(lcMovie) << "refused" << fileName << "-" << refusal.reason;
         m_mpv->command({MpvName::Stop});
-        failLater(code, refusal);
+        failLater(refusal.code, refusal.message.isEmpty()
+                                    ? mpvErrorSentence(refusal.code, shownName())
+                                    : refusal.message);
         return;
     }
+    const QFileInfo info(fileName);
     m_loadPath = info.absoluteFilePath();
     m_pendingLoad = true;
     startPendingLoad();
@@ -403,21 +346,12 @@ void MpvSession::startPendingLoad() {
     m_mpv->setFlag(MpvName::Pause, true);
     m_paused = true;
     m_mpv->setDouble(MpvName::HrSeekDemuxerOffset, 0);
-    const QByteArray path = QFile::encodeName(m_loadPath);
-    mpv_node result;
-    const int status = m_mpv->command({MpvName::LoadFile, path.constData()}, &result);
-    if (status < 0) {
-        failLater(status, mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
+    const int64_t entry = m_client->load(m_loadPath);
+    if (entry < 0) {
+        failLater(int(entry), mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
         return;
     }
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < result.u.list->num; ++i) {
-            if (qstrcmp(result.u.list->keys[i], MpvName::PlaylistEntryId) == 0 &&
-                result.u.list->values[i].format == MPV_FORMAT_INT64)
-                m_file.entry = result.u.list->values[i].u.int64;
-        }
-    }
-    mpv_free_node_contents(&result);
+    m_file.entry = entry;
 }
 
 double MpvSession::frameRate() const {
@@ -475,10 +409,7 @@ void MpvSession::seekSeconds(double seconds) {
     m_file.timePos = seconds;
     if (m_file.duration <= 0 || seconds < m_file.duration)
         m_file.eof = false;
-    if (m_mpv->seekAsync(SeekReply, seconds, MpvName::SeekAbsoluteExact) >= 0) {
-        ++m_seekReplies;
-        m_seeking = true;
-    }
+    m_client->seek(seconds);
 }
 
 void MpvSession::syncPosition() {

@@ -5,10 +5,10 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 #include <mpv/client.h>
 
+class MpvClient;
 class MpvHandle;
 
 // The movie control's session with libmpv: the player, its events and the
@@ -19,7 +19,7 @@ class MpvHandle;
 //
 // UI thread only. Making a session costs nothing; start() makes the player.
 // Until then the values set are kept, and are given to the player when it
-// starts. libmpv's wakeup callback only queues one drain of its events.
+// starts. The player, its events and its seeks are the client's (MpvClient).
 //
 // The values the status display reads ten times a second (state, position,
 // duration) are observed and kept, so that reading them costs no call into
@@ -56,12 +56,12 @@ public:
     // Makes and starts the player, once; false when libmpv could not, and
     // every open then fails with a clear error.
     bool start();
-    bool isStarted() const { return m_mpv != nullptr; }
+    bool isStarted() const;
     // The player runs: start() succeeded.
     bool isRunning() const { return m_engineReady; }
     // After start(): the player, running or not (views need one to ask for
     // a render context, which fails on a player that does not run).
-    MpvHandle* player() const { return m_mpv.get(); }
+    MpvHandle* player() const;
 
     const FileState& file() const { return m_file; }
     QString fileName() const { return m_fileName; }
@@ -111,7 +111,6 @@ signals:
     void fileChanged();
 
 private:
-    void drainEvents();
     void handleEvent(const mpv_event& event);
     void handleProperty(uint64_t id, const mpv_event_property& property);
     void handleEndFile(const mpv_event_end_file& endFile);
@@ -130,10 +129,10 @@ private:
     double toUnit(double seconds, bool whole) const;
     double fromUnit(double value) const;
 
-    std::unique_ptr<MpvHandle> m_mpv;
+    std::unique_ptr<MpvClient> m_client;
+    MpvHandle* m_mpv = nullptr; // the client's player, once started
     bool m_engineReady = false;
     bool m_viewReady = false;
-    std::atomic<bool> m_drainPosted{false};
     // Renewed with every file asked for: a refusal told from the event loop
     // is dropped once another file is asked for.
     UiPost m_post{this};
@@ -160,7 +159,4 @@ private:
     double m_selectionStart = 0;
     double m_rate = 1.0;
     int m_displayMode = 0;
-
-    int m_seekReplies = 0;
-    bool m_seeking = false;
 };

@@ -1,0 +1,111 @@
+#include "platform/mpv/MpvClient.h"
+
+#include "platform/MediaFile.h"
+#include "platform/UiPost.h"
+#include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvProperties.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+// The reply id of the asynchronous seeks, the only commands sent that way.
+constexpr uint64_t SeekReplyId = 1;
+} // namespace
+
+MpvClient::MpvClient(QObject* parent) : QObject(parent) {}
+
+MpvClient::~MpvClient() {
+    if (m_mpv && *m_mpv)
+        mpv_set_wakeup_callback(m_mpv->get(), nullptr, nullptr);
+}
+
+bool MpvClient::start(Options options) {
+    if (m_mpv)
+        return m_running;
+    m_mpv = std::make_unique<MpvHandle>();
+    if (!*m_mpv)
+        return false;
+    m_mpv->applySafeDefaults();
+    for (const auto& [name, value] : options)
+        m_mpv->setOption(name, value);
+    if (!m_mpv->initialize())
+        return false;
+    mpv_set_wakeup_callback(
+        m_mpv->get(),
+        [](void* self) {
+            // On one of libmpv's threads: queue one drain, touch nothing else.
+            auto* client = static_cast<MpvClient*>(self);
+            UiPost::once(client->m_drainPosted, client, [client] { client->drainEvents(); });
+        },
+        this);
+    m_running = true;
+    return true;
+}
+
+MpvClient::Refusal MpvClient::refusal(const QString& fileName) {
+    if (const QString problem = MediaFileProblem(fileName); !problem.isNull())
+        return {MPV_ERROR_LOADING_FAILED, problem, problem};
+    if (const QString problem = MediaContentProblem(fileName); !problem.isNull())
+        return {MPV_ERROR_UNKNOWN_FORMAT, QString(), problem};
+    return {};
+}
+
+int64_t MpvClient::load(const QString& path) {
+    if (!m_running)
+        return MPV_ERROR_UNINITIALIZED;
+    // Always a path: mpv's stream layer would take a name such as
+    // "udp://..." as an address on the network.
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    mpv_node result;
+    const int status = m_mpv->command({MpvName::LoadFile, name.constData()}, &result);
+    if (status < 0)
+        return status;
+    int64_t entry = MPV_ERROR_GENERIC;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], MpvName::PlaylistEntryId) == 0 &&
+                result.u.list->values[i].format == MPV_FORMAT_INT64)
+                entry = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    return entry;
+}
+
+bool MpvClient::seek(double seconds) {
+    if (!m_running || m_mpv->seekAsync(SeekReplyId, seconds, MpvName::SeekAbsoluteExact) < 0)
+        return false;
+    ++m_seekReplies;
+    m_seeking = true;
+    return true;
+}
+
+void MpvClient::trackSeek(const mpv_event& event) {
+    if (event.event_id == MPV_EVENT_COMMAND_REPLY && event.reply_userdata == SeekReplyId) {
+        --m_seekReplies;
+        // A refused seek brings no playback restart.
+        if (event.error >= 0 || m_seekReplies > 0 || !m_seeking)
+            return;
+    } else if (event.event_id != MPV_EVENT_PLAYBACK_RESTART || !m_seeking || m_seekReplies > 0) {
+        // Only the restart after the last seek sent says it has landed.
+        return;
+    }
+    m_seeking = false;
+    emit seekLanded();
+}
+
+void MpvClient::drainEvents() {
+    QPointer<MpvClient> alive(this);
+    // A handler may run a nested event loop (a message box) that drains as
+    // well; each event is handled once either way.
+    while (alive && m_running) {
+        const mpv_event* next = mpv_wait_event(m_mpv->get(), 0);
+        if (next->event_id == MPV_EVENT_NONE)
+            break;
+        trackSeek(*next);
+        if (alive)
+            emit eventArrived(*next);
+    }
+}

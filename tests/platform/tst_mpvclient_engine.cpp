@@ -1,0 +1,103 @@
+// The libmpv client under both the movie control and the generic driver, on
+// its own: names reach the player as local paths, events arrive through the
+// queued drain, and a seek's landing is told once, refused or not.
+#include "platform/mpv/MpvClient.h"
+#include "platform/mpv/MpvHandle.h"
+#include "support/EngineLocale.h"
+#include "support/MediaFactory.h"
+#include "support/NetworkSockets.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// A player with no picture and no sound: only its events matter here.
+std::unique_ptr<MpvClient> quietClient() {
+    auto client = std::make_unique<MpvClient>();
+    if (!client->start({{"vo", "null"}, {"ao", "null"}}))
+        return nullptr;
+    return client;
+}
+
+} // namespace
+
+class TestMpvClient : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void namesStayLocal_data();
+    void namesStayLocal();
+    void seekLandsOnce();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+
+void TestMpvClient::initTestCase() {
+    UseEngineLocale();
+    QVERIFY(m_dir.isValid());
+    m_clip = MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone.wav"), 2.0);
+    QVERIFY2(!m_clip.isEmpty(), qPrintable(MediaFactory::lastError()));
+}
+
+void TestMpvClient::namesStayLocal_data() {
+    QTest::addColumn<QString>("name");
+    const QString port = QString::number(TestPort());
+    QTest::newRow("udp") << "udp://0.0.0.0:" + port;
+    QTest::newRow("rtp") << "rtp://0.0.0.0:" + port;
+    QTest::newRow("tcp listener") << "tcp://0.0.0.0:" + port + "?listen";
+    QTest::newRow("http") << "http://127.0.0.1:" + port + "/a.avi";
+}
+
+// A name that looks like an address is a file name like any other: nothing is
+// opened on the network, and the load fails as for a missing file.
+void TestMpvClient::namesStayLocal() {
+    QFETCH(QString, name);
+    const QStringList socketsBefore = OwnNetworkSockets();
+    auto client = quietClient();
+    QVERIFY(client);
+    int endError = 1;
+    connect(client.get(), &MpvClient::eventArrived, this, [&](const mpv_event& event) {
+        if (event.event_id == MPV_EVENT_END_FILE)
+            endError = static_cast<const mpv_event_end_file*>(event.data)->error;
+    });
+    QVERIFY(client->load(name) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(endError <= 0, 5000);
+    QCOMPARE(endError, int(MPV_ERROR_LOADING_FAILED));
+    QCOMPARE(OwnNetworkSockets(), socketsBefore);
+}
+
+void TestMpvClient::seekLandsOnce() {
+    auto client = quietClient();
+    QVERIFY(client);
+    QSignalSpy landed(client.get(), &MpvClient::seekLanded);
+    // With nothing loaded the player refuses the seek: that lands too.
+    QVERIFY(client->seek(1.0));
+    QVERIFY(client->seeking());
+    QVERIFY(landed.wait(5000));
+    QVERIFY(!client->seeking());
+
+    bool loaded = false;
+    connect(client.get(), &MpvClient::eventArrived, this, [&](const mpv_event& event) {
+        if (event.event_id == MPV_EVENT_FILE_LOADED)
+            loaded = true;
+    });
+    QVERIFY(client->load(m_clip) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
+    // Two seeks in a row: one landing, after the last.
+    landed.clear();
+    QVERIFY(client->seek(0.5));
+    QVERIFY(client->seek(1.5));
+    QVERIFY(landed.wait(5000));
+    QVERIFY(!client->seeking());
+    QVERIFY(qAbs(client->player()->getDouble("time-pos", -1) - 1.5) < 0.05);
+    QCoreApplication::processEvents();
+    QCOMPARE(landed.count(), 1);
+}
+
+QTEST_MAIN(TestMpvClient)
+#include "tst_mpvclient_engine.moc"

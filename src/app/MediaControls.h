@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "app/TMainForm.h"
 
-class QAction;
-class TMainForm;
+#include <QString>
 
 // What the desktop's media controls show of the player, read from the window
 // and its engines as the window itself shows them.
@@ -68,7 +67,7 @@ public:
     void Quit();
 
 private:
-    void runCommand(QAction* entry, void (TMainForm::*handler)());
+    void runCommand(TMainForm::Command command, void (TMainForm::*handler)());
     void seekTo(qint64 positionUs);
     QString trackKey() const;
 

@@ -92,7 +92,7 @@ MprisService::MprisService(TMainForm& form, const QDBusConnection& bus)
         m_bus, QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Vistrel")
                                                              : QCoreApplication::applicationName());
     // After the window's own handler of the tick, which has read the engines.
-    connect(m_form.Timer1, &QTimer::timeout, this, &MprisService::Poll);
+    connect(&m_form, &TMainForm::StatusTicked, this, &MprisService::Poll);
     // Let the screen blank again as soon as the program is leaving, while the
     // bus connection surely carries the message out.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStringList>
 #include <QTimer>
 
 namespace {
@@ -65,7 +66,7 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
     Movie1->hide();
     MediaPlayer1->setParent(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
-    MediaPlayer1->SetEnabled(false);
+    m_player = new Player(*Movie1, *MediaPlayer1, this);
     // The silver frame takes no input of its own; the movie control inside
     // it does.
     ui->SilverPanel->setTakesInput(false);
@@ -183,6 +184,7 @@ void TMainForm::connectHandlers() {
 
     connect(Timer1, &QTimer::timeout, this,
             [this] { m_guard->RunTick([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::StatusTicked);
 
     connect(Movie1, &TActiveMovie::OnOpenComplete, this, guarded(&TMainForm::Movie1OpenComplete));
     connect(Movie1, &TActiveMovie::OnError, this,
@@ -209,15 +211,13 @@ void TMainForm::FormCreate() {
     OpenFileDialog->SetFilterIndex(9);
 
     State.ProgressBarOn = true;
-    State.LoopOn = false;
-    State.DiscEjected = false;
     State.VideoSizeStep = 0;
 
     UncheckAllMedia();
     CleanUpForm();
 
     State.PositionDecimals = 2;
-    State.CueInterval = 1.0;
+    m_player->setCueInterval(1.0);
     State.PositionUnitText = QStringLiteral("Seconds: ");
 }
 

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "app/PlayerState.h"
+#include "core/Player.h"
 #include "platform/TActiveMovie.h"
 #include "platform/TMediaPlayer.h"
 
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
 namespace Ui {
 class TMainForm;
 }
+class QAction;
 class QPrinter;
 class QTimer;
 class TOpenDialog;
@@ -20,45 +23,38 @@ class TMediaAboutBox;
 class HandlerGuard;
 class MenuClicks;
 
-// The main window. Every handler of the program is a member of this class; the
-// handlers of each subsystem are defined in that subsystem's folder (media/,
-// playback/, movietools/).
+// The main window, a view of the player: its handlers ask the player and show
+// what it says. The handlers of each subsystem are defined in that subsystem's
+// folder (media/, playback/, movietools/).
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // What an entry of the Media menu sets up (MediaSelection.cpp).
+    struct MediaKind;
+
+    // The window's commands that the desktop can ask for.
+    enum class Command { Open, Exit, Play, Pause, Stop, Forward, Rewind, CueForward, CueReview };
+
     // Takes ownership of both engines. Movie1 becomes the child of SilverPanel.
     TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The controls of the form description, under their own names.
-    std::unique_ptr<Ui::TMainForm> ui;
-    TActiveMovie* Movie1 = nullptr;
-    TMediaPlayer* MediaPlayer1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    TOpenDialog* OpenFileDialog = nullptr;
-    QImage FrameBitmap;
-    PlayerState State;
-    // The About box, made by the program entry after the form; not owned.
-    TMediaAboutBox* MediaAboutBox = nullptr;
+    // The playback state and its commands.
+    Player& player() const { return *m_player; }
 
-    // Shows a modal error box with one OK button; tests replace it.
-    std::function<void(const QString& message)> ShowErrorBox;
-    // Asks the application to end; tests replace it.
-    std::function<void()> Terminate;
-    // Shows the print dialog for `printer`; true when the user chose to
-    // print. Tests replace it.
-    std::function<bool(QPrinter& printer)> ExecPrintDialog;
-    // Seeds the generator of the CD shuffle pick; unset, the clock does. Tests
-    // set it to make the pick known.
-    std::function<unsigned()> ShuffleSeed;
-    // Set once a failed open has been reported and the program is ending: the
-    // status tick and the rest of the handler under way leave the engines alone.
-    bool Ending = false;
+    // Whether the command's menu entry is enabled now.
+    bool CommandEnabled(Command command) const;
+    // The speeds of the Movie menu: whether they can be chosen now, the one
+    // checked (1 when none is), and choosing one as its entry's click does.
+    bool SpeedsEnabled() const;
+    double CheckedSpeed() const;
+    void ChooseSpeed(double rate);
+
+    // The About box, made by the program entry after the form; not owned.
+    bool HasAboutBox() const { return MediaAboutBox != nullptr; }
+    void SetAboutBox(TMediaAboutBox* box) { MediaAboutBox = box; }
 
     // Events.
-    void FormCreate();
-    void FormResize();
-    void FormClose();
     void Timer1Timer();
     void Movie1OpenComplete();
     void Movie1Error(int SCode, const QString& Description, const QString& Source);
@@ -74,32 +70,14 @@ public:
     // desktop, a drop) through the same guard as every handler: an error ends
     // that work only and shows in the standard error box.
     void RunHandler(const std::function<void()>& handler);
-    // The two halves of the Open command around its dialog.
-    void StopDeviceForOpen();
-    void OpenChosenFile();
-    void UncheckAllMedia();
     void DoubleCheckExtension();
-    void OpenMovie();
-    void OpenCD();
-    void OpenWavAudio();
-    void OpenAudio();
-    void OpenOther();
-    void MCIErrorTrap();
-    void CDNextTrack();
-    void CDPriorTrack();
-    void ShuffleCheck();
-    void LoopCheck();
     void UncheckEmAll();
     void CheckEmAll();
     void ButtonUpdate();
-    void CDDisplay();
     void MIDIDisplay();
-    void MovieDisplay();
     // The picture of SilverPanel at its size: bevels, silver frame and the
     // movie control's current frame in its place.
     QImage SilverPanelPicture();
-    // The printer the print dialog offers, made when first needed.
-    QPrinter& PrintDialog1();
 
     // Button handlers.
     void PlayBtnClick();
@@ -160,6 +138,10 @@ public:
     void VistrelHomePage1Click();
     void MTS2Click();
 
+signals:
+    // The 100 ms status tick has run (watchers follow the display with it).
+    void StatusTicked();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -171,9 +153,72 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The test kits look at the controls and replace the boxes.
+    friend class FormFixture;
+    friend struct Program;
+
+    void FormCreate();
+    void FormResize();
+    void FormClose();
+    // The two halves of the Open command around its dialog.
+    void StopDeviceForOpen();
+    void OpenChosenFile();
+    void UncheckAllMedia();
+    void OpenMovie();
+    void OpenCD();
+    void OpenWavAudio();
+    void OpenAudio();
+    void OpenOther();
+    void MCIErrorTrap();
+    void CDNextTrack();
+    void CDPriorTrack();
+    void ShuffleCheck();
+    void LoopCheck();
+    void CDDisplay();
+    void MovieDisplay();
+    // The printer the print dialog offers, made when first needed.
+    QPrinter& PrintDialog1();
+
     void connectHandlers();
     void fitOuterSize();
+    // Starts play and shows it (the disc names itself again).
+    void startPlay();
+    // Chooses the disc from the Media menu and opens it, as its entry does.
+    void reopenDisc();
+    // Shows the unit the movie control now counts in.
+    void switchMovieUnit();
+    void selectMedia(QAction* item, const MediaKind& kind);
+    void resetDisplayMode();
+    void openOther(bool viaDevice);
+    void giveToMovieControl();
+    void showMovieFileName();
+    // Opens the device and runs what follows a successful open; any failure on
+    // the way is reported by MCIErrorTrap, which ends the program.
+    template <class Steps> void openDeviceGuarded(Steps steps);
+    // Reports a failed open, ends the program and the handler under way.
+    void reportAndEnd(const QStringList& lines);
+    // Stores num / den * 100 and shows it on the gauge.
+    void setGauge(double num, double den);
 
+    // The controls of the form description, under their own names.
+    std::unique_ptr<Ui::TMainForm> ui;
+    TActiveMovie* Movie1 = nullptr;
+    TMediaPlayer* MediaPlayer1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    TOpenDialog* OpenFileDialog = nullptr;
+    QImage FrameBitmap;
+    PlayerState State;
+    TMediaAboutBox* MediaAboutBox = nullptr;
+
+    // Shows a modal error box with one OK button; tests replace it.
+    std::function<void(const QString& message)> ShowErrorBox;
+    // Asks the application to end; tests replace it.
+    std::function<void()> Terminate;
+    // Shows the print dialog for `printer`; true when the user chose to
+    // print. Tests replace it.
+    std::function<bool(QPrinter& printer)> ExecPrintDialog;
+
+    Player* m_player = nullptr;
     std::unique_ptr<HandlerGuard> m_guard;
     std::unique_ptr<QPrinter> m_printer;
     MenuClicks* m_menuClicks = nullptr;

@@ -113,8 +113,8 @@ int main(int argc, char* argv[]) {
     new AfterFirstPaint(&MainForm, [&MainForm] {
         PreloadEngineLibraries();
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TMediaAboutBox::ProgramPicture())));
-        if (!MainForm.MediaAboutBox)
-            MainForm.MediaAboutBox = new TMediaAboutBox(&MainForm);
+        if (!MainForm.HasAboutBox())
+            MainForm.SetAboutBox(new TMediaAboutBox(&MainForm));
     });
     if (!command.file.isEmpty())
         OpenFromOutside(MainForm, command.file);

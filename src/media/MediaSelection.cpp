@@ -6,14 +6,11 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
-using Click = void (TMainForm::*)();
-
-enum class LastStep { None, DisplayModeReset, OpenDisc };
+enum class SelectionStep { None, DisplayModeReset, OpenDisc };
 
 // One Media entry: what its click sets up. A null text leaves its label as
 // it is; no device type leaves the device's type as it is.
-struct MediaKind {
+struct TMainForm::MediaKind {
     int filterIndex;
     bool hidesMovie;
     MediaRoute route;
@@ -22,8 +19,12 @@ struct MediaKind {
     const char* totalFrames;
     const char* intervalLabel;
     const char* intTypeLabel;
-    LastStep last;
+    SelectionStep last;
 };
+
+namespace {
+using Click = void (TMainForm::*)();
+using MediaKind = TMainForm::MediaKind;
 
 const char* const LengthIn = "Length in ";
 const char* const AudioCue = "Audio Cue Interval";
@@ -31,8 +32,8 @@ const char* const VideoCue = "Video Cue Interval";
 const char* const InSeconds = "in Seconds";
 const char* const Seconds = "Seconds";
 
-const MediaKind MidiKind{1,        true,     mrAudio,   dtSequencer,   false,
-                         LengthIn, AudioCue, InSeconds, LastStep::None};
+const MediaKind MidiKind{1,        true,     mrAudio,   dtSequencer,        false,
+                         LengthIn, AudioCue, InSeconds, SelectionStep::None};
 const MediaKind WavKind{2,
                         false,
                         mrWavAudio,
@@ -41,11 +42,11 @@ const MediaKind WavKind{2,
                         nullptr,
                         AudioCue,
                         InSeconds,
-                        LastStep::DisplayModeReset};
-const MediaKind AviKind{3,        false,    mrMovie, dtAVIVideo,    true,
-                        LengthIn, VideoCue, Seconds, LastStep::None};
-const MediaKind MpegVideoKind{4,        false,    mrMovie, std::nullopt,  true,
-                              LengthIn, VideoCue, Seconds, LastStep::None};
+                        SelectionStep::DisplayModeReset};
+const MediaKind AviKind{3,        false,    mrMovie, dtAVIVideo,         true,
+                        LengthIn, VideoCue, Seconds, SelectionStep::None};
+const MediaKind MpegVideoKind{4,        false,    mrMovie, std::nullopt,       true,
+                              LengthIn, VideoCue, Seconds, SelectionStep::None};
 const MediaKind MpegAudioKind{5,
                               false,
                               mrWavAudio,
@@ -54,11 +55,11 @@ const MediaKind MpegAudioKind{5,
                               nullptr,
                               AudioCue,
                               InSeconds,
-                              LastStep::DisplayModeReset};
-const MediaKind QuickTimeKind{6,        false,    mrMovie, std::nullopt,  true,
-                              LengthIn, VideoCue, Seconds, LastStep::None};
-const MediaKind CDKind{7,       true,    mrCD,    dtCDAudio,         false,
-                       nullptr, nullptr, nullptr, LastStep::OpenDisc};
+                              SelectionStep::DisplayModeReset};
+const MediaKind QuickTimeKind{6,        false,    mrMovie, std::nullopt,       true,
+                              LengthIn, VideoCue, Seconds, SelectionStep::None};
+const MediaKind CDKind{
+    7, true, mrCD, dtCDAudio, false, nullptr, nullptr, nullptr, SelectionStep::OpenDisc};
 const MediaKind AiffKind{8,
                          false,
                          mrWavAudio,
@@ -67,52 +68,55 @@ const MediaKind AiffKind{8,
                          nullptr,
                          AudioCue,
                          InSeconds,
-                         LastStep::DisplayModeReset};
-const MediaKind OtherKind{9,       false,   mrOther, std::nullopt,  false,
-                          nullptr, nullptr, nullptr, LastStep::None};
+                         SelectionStep::DisplayModeReset};
+const MediaKind OtherKind{9,       false,   mrOther, std::nullopt,       false,
+                          nullptr, nullptr, nullptr, SelectionStep::None};
 
 void setCaption(TLabel* label, const char* text) {
     if (text)
         label->setText(QString::fromLatin1(text));
 }
 
+} // namespace
+
 // An audio kind played by the movie control shows positions in seconds: if
-// the control counts frames, the frames/seconds toggle runs once.
-void resetDisplayMode(TMainForm& form) {
-    if (form.Movie1->DisplayMode() != 1)
+// the control counts frames, the unit switches once, its commands enabled
+// for the while.
+void TMainForm::resetDisplayMode() {
+    if (m_player->movieUnit() != 1)
         return;
-    form.ui->FS1->setEnabled(true);
-    form.ui->FSBtn->setEnabled(true);
-    form.FSBtnClick();
-    form.ui->FS1->setEnabled(false);
-    form.ui->FSBtn->setEnabled(false);
+    ui->FS1->setEnabled(true);
+    ui->FSBtn->setEnabled(true);
+    switchMovieUnit();
+    ui->FS1->setEnabled(false);
+    ui->FSBtn->setEnabled(false);
 }
 
-void selectMedia(TMainForm& form, QAction* item, const MediaKind& kind) {
-    form.OpenFileDialog->SetFilterIndex(kind.filterIndex);
+void TMainForm::selectMedia(QAction* item, const MediaKind& kind) {
+    OpenFileDialog->SetFilterIndex(kind.filterIndex);
     if (kind.hidesMovie)
-        form.Movie1->hide();
-    form.UncheckAllMedia();
+        Movie1->hide();
+    UncheckAllMedia();
     item->setChecked(true);
-    form.State.Route = kind.route;
-    if (kind.deviceType)
-        form.MediaPlayer1->SetDeviceType(*kind.deviceType);
+    m_player->select(kind.route, kind.deviceType);
     if (kind.enablesCueBox)
-        form.ui->Edit1->setEnabled(true);
-    setCaption(form.ui->TotalFrames, kind.totalFrames);
-    setCaption(form.ui->IntervalLabel, kind.intervalLabel);
-    setCaption(form.ui->IntTypeLabel, kind.intTypeLabel);
+        ui->Edit1->setEnabled(true);
+    setCaption(ui->TotalFrames, kind.totalFrames);
+    setCaption(ui->IntervalLabel, kind.intervalLabel);
+    setCaption(ui->IntTypeLabel, kind.intTypeLabel);
     switch (kind.last) {
-    case LastStep::None:
+    case SelectionStep::None:
         break;
-    case LastStep::DisplayModeReset:
-        resetDisplayMode(form);
+    case SelectionStep::DisplayModeReset:
+        resetDisplayMode();
         break;
-    case LastStep::OpenDisc:
-        form.OpenCD();
+    case SelectionStep::OpenDisc:
+        OpenCD();
         break;
     }
 }
+
+namespace {
 
 // The extension of a file name: from the last dot of the name part (after
 // the last "/", "\" or ":") to the end, dot included; empty without a dot.
@@ -130,43 +134,47 @@ void TMainForm::UncheckAllMedia() {
     for (QAction* item : {ui->CDAudio1, ui->MIDI1, ui->WAV1, ui->VideoAVI1, ui->MPEGVideo1,
                           ui->MPEGAudio1, ui->AIFF1, ui->QuickTimeVideo1, ui->Other1})
         item->setChecked(false);
-    State.Route = mrNone;
+    m_player->select(mrNone);
 }
 
 void TMainForm::MIDI1Click() {
-    selectMedia(*this, ui->MIDI1, MidiKind);
+    selectMedia(ui->MIDI1, MidiKind);
 }
 
 void TMainForm::WAV1Click() {
-    selectMedia(*this, ui->WAV1, WavKind);
+    selectMedia(ui->WAV1, WavKind);
 }
 
 void TMainForm::VideoAVI1Click() {
-    selectMedia(*this, ui->VideoAVI1, AviKind);
+    selectMedia(ui->VideoAVI1, AviKind);
 }
 
 void TMainForm::MPEGVideo1Click() {
-    selectMedia(*this, ui->MPEGVideo1, MpegVideoKind);
+    selectMedia(ui->MPEGVideo1, MpegVideoKind);
 }
 
 void TMainForm::MPEGAudio1Click() {
-    selectMedia(*this, ui->MPEGAudio1, MpegAudioKind);
+    selectMedia(ui->MPEGAudio1, MpegAudioKind);
 }
 
 void TMainForm::QuickTimeVideo1Click() {
-    selectMedia(*this, ui->QuickTimeVideo1, QuickTimeKind);
+    selectMedia(ui->QuickTimeVideo1, QuickTimeKind);
 }
 
 void TMainForm::CDAudio1Click() {
-    selectMedia(*this, ui->CDAudio1, CDKind);
+    reopenDisc();
+}
+
+void TMainForm::reopenDisc() {
+    selectMedia(ui->CDAudio1, CDKind);
 }
 
 void TMainForm::AIFF1Click() {
-    selectMedia(*this, ui->AIFF1, AiffKind);
+    selectMedia(ui->AIFF1, AiffKind);
 }
 
 void TMainForm::Other1Click() {
-    selectMedia(*this, ui->Other1, OtherKind);
+    selectMedia(ui->Other1, OtherKind);
 }
 
 void TMainForm::DoubleCheckExtension() {

@@ -17,48 +17,42 @@ void Disable(std::initializer_list<QAction*> actions) {
 }
 
 // The commands that only a movie control with a picture can serve: capture.
-void DisableCapture(TMainForm& form) {
-    Disable({form.ui->Snapshot1, form.ui->ToWallpaper1, form.ui->ToPrinter1});
+void DisableCapture(Ui::TMainForm& ui) {
+    Disable({ui.Snapshot1, ui.ToWallpaper1, ui.ToPrinter1});
 }
 
 // The commands that need the movie control at all: size, speeds and units.
-void DisableMovieCommands(TMainForm& form) {
-    Disable({form.ui->CycleVideoSize1, form.ui->MS05X, form.ui->MS10X, form.ui->MS15X,
-             form.ui->MS20X, form.ui->FS1});
-    DisableCapture(form);
+void DisableMovieCommands(Ui::TMainForm& ui) {
+    Disable({ui.CycleVideoSize1, ui.MS05X, ui.MS10X, ui.MS15X, ui.MS20X, ui.FS1});
+    DisableCapture(ui);
 }
 
-// Opens the MCI device and runs what follows a successful open; any failure on
-// the way is reported by MCIErrorTrap, which ends the program.
-template <class Steps> void OpenDeviceGuarded(TMainForm& form, Steps steps) {
+} // namespace
+
+template <class Steps> void TMainForm::openDeviceGuarded(Steps steps) {
     try {
-        form.MediaPlayer1->Open();
-        form.CheckEmAll();
+        m_player->openDevice();
+        CheckEmAll();
         steps();
     } catch (const std::exception& e) {
         // The box says what every failed open says; the log says why.
         qCWarning(lcMci).noquote()
-            << "The device could not open" << form.MediaPlayer1->FileName() << "-" << e.what();
-        form.MCIErrorTrap();
+            << "The device could not open" << m_player->deviceFileName() << "-" << e.what();
+        MCIErrorTrap();
     }
 }
 
-// Hands the dialog's file to the movie control (video and sampled audio).
-void GiveToMovieControl(TMainForm& form) {
-    form.MediaPlayer1->SetEnabled(false);
-    form.Movie1->SetEnabled(true);
-    form.Movie1->show();
-    form.Movie1->SetFileName(form.OpenFileDialog->FileName());
-    form.CheckEmAll();
+// Hands the dialog's file to the movie control (video and sampled audio); the
+// open-complete event may already have come while the file name was set.
+void TMainForm::giveToMovieControl() {
+    m_player->giveToMovie(OpenFileDialog->FileName());
+    CheckEmAll();
 }
 
-// The open-complete event may already have come while the file name was set.
-void ShowMovieFileName(TMainForm& form) {
-    if (form.State.MovieOpened)
-        form.ui->FilePlaying->setText(FileNamePart(form.Movie1->FileName()));
+void TMainForm::showMovieFileName() {
+    if (m_player->movieOpen())
+        ui->FilePlaying->setText(FileNamePart(m_player->loadedFileName()));
 }
-
-} // namespace
 
 void TMainForm::Open1Click() {
     StopDeviceForOpen();
@@ -74,30 +68,24 @@ void TMainForm::OpenNamedFile(const QString& fileName) {
 }
 
 void TMainForm::StopDeviceForOpen() {
-    State.OtherViaDevice = false;
-    // Stop and close what the MCI device holds. A device left enabled without
-    // open media (a fallback that had no file name) has nothing to stop.
-    const MediaRoute route = State.Route;
-    if ((route == mrAudio || route == mrCD || route == mrOther) && MediaPlayer1->Enabled() &&
-        MediaPlayer1->IsOpen()) {
-        StopBtnClick();
+    // Stop and close what the MCI device holds. A device left switched on
+    // without open media (a fallback that had no file name) has nothing to stop.
+    const MediaRoute route = m_player->route();
+    if ((route == mrAudio || route == mrCD || route == mrOther) && m_player->onDevice() &&
+        m_player->deviceOpen()) {
+        m_player->stop();
         MIDIDisplay();
         UncheckEmAll();
         ButtonUpdate();
-        MediaPlayer1->Close();
-        MediaPlayer1->SetEnabled(false);
+        m_player->closeDevice();
     }
 }
 
 void TMainForm::OpenChosenFile() {
-    MediaPlayer1->SetNotify(false);
-    MediaPlayer1->SetEnabled(false);
-    Movie1->SetEnabled(false);
-    State.MovieOpened = false;
-    Movie1->hide();
+    m_player->switchOff();
     ui->FilePlaying->setText(FileNamePart(OpenFileDialog->FileName()));
     DoubleCheckExtension();
-    switch (State.Route) {
+    switch (m_player->route()) {
     case mrMovie:
         OpenMovie();
         break;
@@ -120,31 +108,30 @@ void TMainForm::OpenChosenFile() {
 
 // Video: AVI, MPEG video, QuickTime.
 void TMainForm::OpenMovie() {
-    GiveToMovieControl(*this);
+    giveToMovieControl();
     ui->Shuffle1->setEnabled(false);
     ui->TotalFrames->setText(QStringLiteral("Length in "));
     ui->msCapLabel->setText(QStringLiteral("Video Speed"));
-    ShowMovieFileName(*this);
+    showMovieFileName();
 }
 
 // Sampled audio in the movie control: WAV, MPEG audio, AIFF.
 void TMainForm::OpenWavAudio() {
-    GiveToMovieControl(*this);
-    DisableCapture(*this);
+    giveToMovieControl();
+    DisableCapture(*ui);
     Disable({ui->Shuffle1, ui->FS1});
     ui->TotalFrames->setText(QStringLiteral("Length in "));
     ui->msCapLabel->setText(QStringLiteral("Audio Speed"));
-    ShowMovieFileName(*this);
+    showMovieFileName();
 }
 
 // MIDI: opened and left waiting for Play.
 void TMainForm::OpenAudio() {
-    Movie1->SetEnabled(false);
-    MediaPlayer1->SetEnabled(true);
-    MediaPlayer1->SetFileName(OpenFileDialog->FileName());
-    if (!MediaPlayer1->FileName().isEmpty()) {
-        OpenDeviceGuarded(*this, [this] {
-            DisableMovieCommands(*this);
+    const QString fileName = OpenFileDialog->FileName();
+    m_player->switchToDevice(fileName);
+    if (!fileName.isEmpty()) {
+        openDeviceGuarded([this] {
+            DisableMovieCommands(*ui);
             ui->Shuffle1->setEnabled(false);
             MIDIDisplay();
         });
@@ -153,44 +140,41 @@ void TMainForm::OpenAudio() {
 
 // The audio CD, opened as a whole and started at once.
 void TMainForm::OpenCD() {
-    Movie1->SetEnabled(false);
-    MediaPlayer1->SetEnabled(true);
-    MediaPlayer1->SetFileName(QString());
-    OpenDeviceGuarded(*this, [this] {
-        DisableMovieCommands(*this);
+    m_player->switchToDevice(QString());
+    openDeviceGuarded([this] {
+        DisableMovieCommands(*ui);
         ui->Edit1->setEnabled(false);
-        State.CDCurrentTrack = 1;
-        State.CDPlayTrack = 1;
+        m_player->discOpened();
         Disable({ui->CueReview1, ui->CueForward1});
         CDDisplay();
-        PlayBtnClick();
+        startPlay();
     });
 }
 
-// Any other file: the movie control first; after it has reported an error
-// (OtherViaDevice), the MCI device. The two branches are tested one after the
-// other: an error raised while the movie control takes the file name runs this
-// routine nested, and the outer run then ends on the device as well.
+// Any other file: the movie control first; after it has reported an error,
+// the MCI device. An error raised while the movie control takes the file name
+// runs the fallback nested, and this run then ends on the device as well.
 void TMainForm::OpenOther() {
-    MediaPlayer1->SetFileName(OpenFileDialog->FileName());
-    if (!State.OtherViaDevice) {
-        Movie1->show();
-        Movie1->SetFileName(OpenFileDialog->FileName());
-        MediaPlayer1->SetEnabled(false);
-        Movie1->SetEnabled(true);
+    openOther(false);
+}
+
+void TMainForm::openOther(bool viaDevice) {
+    const QString fileName = OpenFileDialog->FileName();
+    bool toDevice = viaDevice;
+    if (!viaDevice) {
+        toDevice = m_player->giveOtherToMovie(fileName);
         CheckEmAll();
-        DisableCapture(*this);
+        DisableCapture(*ui);
         Disable({ui->Shuffle1, ui->FS1});
         ui->TotalFrames->setText(QStringLiteral("Length in "));
         ui->msCapLabel->setText(QStringLiteral("Audio Speed"));
-        ShowMovieFileName(*this);
+        showMovieFileName();
     }
-    if (State.OtherViaDevice) {
-        Movie1->SetEnabled(false);
-        MediaPlayer1->SetEnabled(true);
-        if (!MediaPlayer1->FileName().isEmpty()) {
-            OpenDeviceGuarded(*this, [this] {
-                DisableMovieCommands(*this);
+    if (toDevice) {
+        m_player->switchToDevice(fileName);
+        if (!fileName.isEmpty()) {
+            openDeviceGuarded([this] {
+                DisableMovieCommands(*ui);
                 ui->Edit1->setEnabled(false);
                 ui->Shuffle1->setEnabled(false);
                 MIDIDisplay();
@@ -202,8 +186,8 @@ void TMainForm::OpenOther() {
 // The file is open: fit the silver frame around the picture and wait paused.
 // The dialog's name is emptied, so the next dialog starts with an empty field.
 void TMainForm::Movie1OpenComplete() {
-    State.MovieOpened = true;
+    m_player->movieOpened();
     CleanUpForm();
-    Movie1->Pause();
+    m_player->holdMovie();
     OpenFileDialog->SetFileName(QString());
 }

@@ -61,22 +61,22 @@ void TMainForm::CycleVideoSize1Click() {
 // and checks its menu entry. A menu entry checks its radio button, which sends
 // the rate only when the selection changes.
 void TMainForm::msHalfBtnClick() {
-    Movie1->SetRate(0.5);
+    m_player->setRate(0.5);
     ui->MS05X->setChecked(true);
 }
 
 void TMainForm::msOriginalBtnClick() {
-    Movie1->SetRate(1.0);
+    m_player->setRate(1.0);
     ui->MS10X->setChecked(true);
 }
 
 void TMainForm::msOriginalPlusHalfBtnClick() {
-    Movie1->SetRate(1.5);
+    m_player->setRate(1.5);
     ui->MS15X->setChecked(true);
 }
 
 void TMainForm::msTwiceBtnClick() {
-    Movie1->SetRate(2.0);
+    m_player->setRate(2.0);
     ui->MS20X->setChecked(true);
 }
 

@@ -42,6 +42,9 @@ public:
     // 0 seconds, 1 frames.
     virtual int DisplayMode() const = 0;
     virtual void SetDisplayMode(int mode) = 0;
+    // Frames a second of the open media, by which frames and seconds
+    // convert; 0 when unknown (frames then read as seconds).
+    virtual double FrameRate() const { return 0; }
     // 0 original, 1 twice, 2 sixteenth, 3 quarter, 4 half screen.
     virtual int MovieWindowSize() const = 0;
     virtual void SetMovieWindowSize(int size) = 0;

@@ -537,6 +537,28 @@ qint64 TMediaPlayer::TrackPosition(int track) const {
     return t ? d->packPosition(t->start) : 0;
 }
 
+qint64 TMediaPlayer::PositionMs() const {
+    const MciDriver& drv = openDriver();
+    return d->unitsToMs(drv.position());
+}
+
+qint64 TMediaPlayer::LengthMs() const {
+    const MciDriver& drv = openDriver();
+    return d->unitsToMs(drv.length());
+}
+
+qint64 TMediaPlayer::TrackPositionMs(int track) const {
+    openDriver();
+    const auto t = d->track(track);
+    return t ? d->unitsToMs(t->start) : 0;
+}
+
+qint64 TMediaPlayer::TrackLengthMs(int track) const {
+    openDriver();
+    const auto t = d->track(track);
+    return t ? d->unitsToMs(t->length) : 0;
+}
+
 TMPModes TMediaPlayer::Mode() const {
     const MciDriver& drv = openDriver();
     if (drv.trayOpen())

@@ -55,6 +55,12 @@ public:
     int Tracks() const;
     qint64 TrackLength(int track) const;
     qint64 TrackPosition(int track) const;
+    // The same values in milliseconds whatever the time format: reading
+    // them leaves the format alone.
+    qint64 PositionMs() const;
+    qint64 LengthMs() const;
+    qint64 TrackPositionMs(int track) const;
+    qint64 TrackLengthMs(int track) const;
     TMPModes Mode() const;
     TMPTimeFormats TimeFormat() const;
     void SetTimeFormat(TMPTimeFormats format);

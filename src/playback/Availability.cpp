@@ -3,6 +3,10 @@
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace {
 // Switches the controlled entries and the cue-interval box, in this order.
 void switchCommands(Ui::TMainForm& ui, bool on) {
@@ -49,4 +53,59 @@ void TMainForm::ButtonUpdate() {
     };
     for (const auto& [item, button] : twins)
         button->setEnabled(item->isEnabled());
+}
+
+namespace {
+// The four speed entries of the Movie menu.
+std::array<std::pair<QAction*, double>, 4> Speeds(const Ui::TMainForm& ui) {
+    return {{{ui.MS05X, 0.5}, {ui.MS10X, 1.0}, {ui.MS15X, 1.5}, {ui.MS20X, 2.0}}};
+}
+} // namespace
+
+bool TMainForm::CommandEnabled(Command command) const {
+    switch (command) {
+    case Command::Open:
+        return ui->Open1->isEnabled();
+    case Command::Exit:
+        return ui->Exit1->isEnabled();
+    case Command::Play:
+        return ui->Play1->isEnabled();
+    case Command::Pause:
+        return ui->Pause1->isEnabled();
+    case Command::Stop:
+        return ui->Stop1->isEnabled();
+    case Command::Forward:
+        return ui->Forward1->isEnabled();
+    case Command::Rewind:
+        return ui->Rewind1->isEnabled();
+    case Command::CueForward:
+        return ui->CueForward1->isEnabled();
+    case Command::CueReview:
+        return ui->CueReview1->isEnabled();
+    }
+    return false;
+}
+
+bool TMainForm::SpeedsEnabled() const {
+    return ui->MS10X->isEnabled();
+}
+
+double TMainForm::CheckedSpeed() const {
+    double rate = 1.0;
+    for (const auto& [entry, speed] : Speeds(*ui)) {
+        if (entry->isChecked())
+            rate = speed;
+    }
+    return rate;
+}
+
+// The nearest speed, by its entry's own click: it runs its handler only while
+// the entry is enabled.
+void TMainForm::ChooseSpeed(double rate) {
+    const auto speeds = Speeds(*ui);
+    const auto nearest =
+        *std::min_element(speeds.begin(), speeds.end(), [rate](const auto& a, const auto& b) {
+            return std::abs(a.second - rate) < std::abs(b.second - rate);
+        });
+    nearest.first->trigger();
 }

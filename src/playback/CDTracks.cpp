@@ -1,56 +1,35 @@
 // CD track stepping, and the Loop and Shuffle options with the checks the
-// status poll runs on the CD.
+// status poll runs on the CD. The player decides; the window shows.
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
-namespace {
-
-// The track whose start the device now stands on becomes the current track;
-// away from every track start it stays as it was.
-void FindCurrentTrack(TMainForm& form) {
-    const qint64 position = form.MediaPlayer1->Position();
-    for (int i = 1; i <= form.State.CDTrackCount; ++i) {
-        if (form.MediaPlayer1->TrackPosition(i) == position)
-            form.State.CDCurrentTrack = i;
-    }
-}
-
-} // namespace
-
-// Stopped, Next only seeks; the display shows the new track before play goes on.
+// Stopped, the device seeks; the display shows the new track before play goes
+// on.
 void TMainForm::CDNextTrack() {
-    MediaPlayer1->Stop();
-    MediaPlayer1->Next();
-    FindCurrentTrack(*this);
+    m_player->seekNextTrack();
     CDDisplay();
-    MediaPlayer1->Play();
+    m_player->resume();
 }
 
-// The first Previous goes to the start of this track (of the one before within
-// the first second), the second to the start of the track before that.
 void TMainForm::CDPriorTrack() {
-    MediaPlayer1->Stop();
-    MediaPlayer1->Previous();
-    MediaPlayer1->Previous();
-    FindCurrentTrack(*this);
+    m_player->seekPriorTrack();
     CDDisplay();
-    MediaPlayer1->Play();
+    m_player->resume();
 }
 
 void TMainForm::LoopBtnClick() {
     ui->Loop1->setChecked(!ui->Loop1->isChecked());
-    State.LoopOn = !State.LoopOn;
-    ui->LoopBtn->setText(State.LoopOn ? QStringLiteral("No Loop") : QStringLiteral("Loop"));
+    const bool on = m_player->toggleLoop();
+    ui->LoopBtn->setText(on ? QStringLiteral("No Loop") : QStringLiteral("Loop"));
 }
 
 // Switching shuffle on reopens the disc, which starts play at a random track.
 void TMainForm::ShuffleBtnClick() {
     ui->Shuffle1->setChecked(!ui->Shuffle1->isChecked());
-    State.ShuffleOn = !State.ShuffleOn;
-    ui->ShuffleBtn->setText(State.ShuffleOn ? QStringLiteral("No Shuffle")
-                                            : QStringLiteral("Shuffle"));
-    if (State.ShuffleOn)
-        CDAudio1Click();
+    const bool on = m_player->toggleShuffle();
+    ui->ShuffleBtn->setText(on ? QStringLiteral("No Shuffle") : QStringLiteral("Shuffle"));
+    if (on)
+        reopenDisc();
 }
 
 void TMainForm::Loop1Click() {
@@ -62,15 +41,14 @@ void TMainForm::Shuffle1Click() {
 
 // The disc has played on into another track than the one picked: pick again.
 void TMainForm::ShuffleCheck() {
-    if (State.CDPlayTrack != State.CDCurrentTrack && State.ShuffleOn) {
-        MediaPlayer1->Stop();
-        PlayBtnClick();
+    if (m_player->picksAgain()) {
+        m_player->stopDevice();
+        startPlay();
     }
 }
 
 // Stopped on the last track with loop on: start the disc again.
 void TMainForm::LoopCheck() {
-    if (MediaPlayer1->Mode() == mpStopped && State.CDCurrentTrack == State.CDTrackCount &&
-        State.LoopOn)
-        CDAudio1Click();
+    if (m_player->restartsStoppedDisc())
+        reopenDisc();
 }

@@ -15,8 +15,11 @@ void TMainForm::BarGuageBtnClick() {
 // The movie control counts in the other unit; the menu entry names the unit in
 // force, the button the one it switches to. No value is converted.
 void TMainForm::FSBtnClick() {
-    Movie1->SetDisplayMode(Movie1->DisplayMode() == 0 ? 1 : 0);
-    const int mode = Movie1->DisplayMode();
+    switchMovieUnit();
+}
+
+void TMainForm::switchMovieUnit() {
+    const int mode = m_player->switchMovieUnit();
     if (mode == 0 || mode == 1) {
         const bool seconds = mode == 0;
         State.PositionDecimals = seconds ? 2 : 0;

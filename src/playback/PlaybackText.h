@@ -1,17 +1,8 @@
 #pragma once
 
-#include "app/PlayerState.h"
-
 #include <QString>
 
-// Small pieces shared by the open routines, the transport and cue commands and
-// the status displays.
-
-// The routes the movie control can serve. The Other route counts only while the
-// movie control is its engine (its Enabled switch is on).
-inline bool MovieControlRoute(MediaRoute route) {
-    return route == mrMovie || route == mrWavAudio || route == mrOther;
-}
+// Small pieces shared by the open routines and the status displays.
 
 // The file-name part of a path, without its folder.
 QString FileNamePart(const QString& path);

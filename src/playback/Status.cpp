@@ -14,15 +14,12 @@ namespace {
 const char* const ModeNames[] = {"Not ready", "Stopped", "Playing", "Recording",
                                  "Seeking",   "Paused",  "Open"};
 
-// Byte i of a packed MCI value (byte 0 the least significant).
-int PackedByte(qint64 packed, int i) {
-    return int((quint64(packed) >> (8 * i)) & 0xFF);
-}
-
-// "m:ss": minutes never padded, seconds with a leading zero below 10.
-QString MinutesSeconds(int minutes, int seconds) {
-    return QString::number(minutes) + QLatin1Char(':') +
-           QString::number(seconds).rightJustified(2, QLatin1Char('0'));
+// "m:ss" of whole seconds: minutes never padded, seconds with a leading zero
+// below 10.
+QString MinutesSeconds(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QString::number(seconds / 60) + QLatin1Char(':') +
+           QString::number(seconds % 60).rightJustified(2, QLatin1Char('0'));
 }
 
 // A millisecond count as the seconds text (empty below one second) and the
@@ -37,17 +34,17 @@ MsTexts MillisecondTexts(qint64 ms) {
     return {digits.left(split), digits.mid(split, 2)};
 }
 
+} // namespace
+
 // Stores num / den * 100 in GaugePercent and shows it on the gauge rounded half
 // to even and held within 0..100. A zero length shows 0.
-void SetGauge(TMainForm& form, double num, double den) {
+void TMainForm::setGauge(double num, double den) {
     double percent = den != 0 ? num / den * 100 : 0;
     if (std::isnan(percent))
         percent = 0;
-    form.State.GaugePercent = percent;
-    form.ui->PosGuage->SetProgress(int(std::nearbyint(std::clamp(percent, 0.0, 100.0))));
+    State.GaugePercent = percent;
+    ui->PosGuage->SetProgress(int(std::nearbyint(std::clamp(percent, 0.0, 100.0))));
 }
-
-} // namespace
 
 QString FileNamePart(const QString& path) {
     return QFileInfo(path).fileName();
@@ -60,36 +57,33 @@ QString FixedText(double value, int decimals, int width) {
 void TMainForm::Timer1Timer() {
     // A failed open has been reported and the program is ending; a reopen of
     // the disc below that fails ends the tick as well.
-    if (Ending)
+    if (m_player->ending())
         return;
-    const MediaRoute route = State.Route;
-    // A device is polled from its first Play on (Notify set).
-    const auto devicePolled = [this] { return MediaPlayer1->Enabled() && MediaPlayer1->Notify(); };
-
-    if ((route == mrAudio || route == mrOther) && devicePolled())
+    const MediaRoute route = m_player->route();
+    if ((route == mrAudio || route == mrOther) && m_player->devicePolled())
         MIDIDisplay();
-    if (MovieControlRoute(route) && Movie1->Enabled() && State.MovieOpened)
+    if (MovieControlRoute(route) && m_player->movieOpen())
         MovieDisplay();
-    if (route == mrCD && devicePolled()) {
-        if (MediaPlayer1->Mode() != mpOpen) {
-            if (State.DiscEjected)
-                CDAudio1Click();
-            if (Ending)
+    if (route == mrCD && m_player->devicePolled()) {
+        if (m_player->deviceMode() != mpOpen) {
+            if (m_player->discEjected())
+                reopenDisc();
+            if (m_player->ending())
                 return;
             CDDisplay();
-            if (Ending)
+            if (m_player->ending())
                 return;
             ShuffleCheck();
             LoopCheck();
-            if (Ending)
+            if (m_player->ending())
                 return;
-            State.DiscEjected = false;
+            m_player->setDiscEjected(false);
         }
-        if (MediaPlayer1->Mode() == mpOpen) {
-            MediaPlayer1->Stop();
+        if (m_player->deviceMode() == mpOpen) {
+            m_player->stopDevice();
             ui->NowPlayLabel->setText(QStringLiteral("CD Audio Disc"));
             ui->FilePlaying->setText(QStringLiteral("has been ejected."));
-            State.DiscEjected = true;
+            m_player->setDiscEjected(true);
         }
     }
     ButtonUpdate();
@@ -98,55 +92,36 @@ void TMainForm::Timer1Timer() {
 void TMainForm::CDDisplay() {
     ui->FilePlaying->setText(QStringLiteral("CD Audio File"));
 
-    // The device reports a paused disc as stopped: stopped away from the start
-    // of a track reads as paused.
-    const TMPModes mode = MediaPlayer1->Mode();
-    if (State.CDTrackTimeText != QLatin1String("0:00") && mode == mpStopped)
+    const Player::DiscReading disc = m_player->readDisc();
+    if (disc.pausedLook)
         ui->NowPlayLabel->setText(QStringLiteral("Now Paused: "));
     else
-        ui->NowPlayLabel->setText(QStringLiteral("Now ") + QLatin1String(ModeNames[mode]) +
+        ui->NowPlayLabel->setText(QStringLiteral("Now ") + QLatin1String(ModeNames[disc.mode]) +
                                   QStringLiteral(": "));
 
-    const qint64 trackLength = MediaPlayer1->TrackLength(State.CDCurrentTrack);
-    const int trackSeconds = PackedByte(trackLength, 0) * 60 + PackedByte(trackLength, 1);
-    State.CDTrackLengthText =
-        MinutesSeconds(PackedByte(trackLength, 0), PackedByte(trackLength, 1));
-
-    State.CDTrackCount = MediaPlayer1->Tracks();
     ui->TotalFrames->setText(QStringLiteral("Number of Tracks is ") +
-                             QString::number(State.CDTrackCount));
+                             QString::number(disc.trackCount));
     ui->CurrentPosition->setText(QStringLiteral("Current Track is ") +
-                                 QString::number(State.CDCurrentTrack));
-    ui->TrackLength->setText(QStringLiteral("Track Length is ") + State.CDTrackLengthText);
+                                 QString::number(disc.lengthTrack));
+    ui->TrackLength->setText(QStringLiteral("Track Length is ") +
+                             MinutesSeconds(disc.trackLengthMs));
+    ui->Time->setText(QStringLiteral("Total Disc Length is ") + MinutesSeconds(disc.discLengthMs));
+    ui->SilverPanel->setCaption(QStringLiteral("Current Time in Track ") +
+                                MinutesSeconds(disc.trackTimeMs));
 
-    const qint64 discLength = MediaPlayer1->Length();
-    ui->Time->setText(QStringLiteral("Total Disc Length is ") +
-                      MinutesSeconds(PackedByte(discLength, 0), PackedByte(discLength, 1)));
+    setGauge(double(disc.trackTimeMs / 1000), double(disc.trackLengthMs / 1000));
 
-    MediaPlayer1->SetTimeFormat(tfTMSF);
-    const qint64 position = MediaPlayer1->Position();
-    State.CDCurrentTrack = PackedByte(position, 0);
-    const int minutes = PackedByte(position, 1);
-    const int seconds = PackedByte(position, 2);
-    State.CDTrackTimeText = MinutesSeconds(minutes, seconds);
-    ui->SilverPanel->setCaption(QStringLiteral("Current Time in Track ") + State.CDTrackTimeText);
-
-    SetGauge(*this, minutes * 60 + seconds, trackSeconds);
-
-    // End of the track: the last track restarts the disc with loop or shuffle
-    // on. The second test sees the texts as the first one's reopen left them.
-    if (State.CDTrackTimeText == State.CDTrackLengthText && State.LoopOn &&
-        State.CDCurrentTrack == State.CDTrackCount)
-        CDAudio1Click();
-    if (!Ending && State.CDTrackTimeText == State.CDTrackLengthText && State.ShuffleOn &&
-        State.CDCurrentTrack == State.CDTrackCount)
-        CDAudio1Click();
+    // End of the last track: the disc starts again with loop or shuffle on.
+    // The second test sees the disc as the first one's reopen left it.
+    if (m_player->atEndOfLastTrack() && m_player->loopOn())
+        reopenDisc();
+    if (!m_player->ending() && m_player->atEndOfLastTrack() && m_player->shuffleOn())
+        reopenDisc();
 }
 
 void TMainForm::MIDIDisplay() {
-    MediaPlayer1->SetTimeFormat(tfMilliseconds);
-    const qint64 length = MediaPlayer1->Length();
-    const qint64 position = MediaPlayer1->Position();
+    const qint64 length = m_player->deviceLengthMs();
+    const qint64 position = m_player->devicePositionMs();
     const MsTexts lengthText = MillisecondTexts(length);
     const MsTexts positionText = MillisecondTexts(position);
 
@@ -157,30 +132,30 @@ void TMainForm::MIDIDisplay() {
     ui->TrackLength->setText(QStringLiteral("Seconds: ") + positionText.seconds + QLatin1Char('.') +
                              positionText.hundredths + QLatin1Char(' '));
 
-    SetGauge(*this, double(position), double(length));
+    setGauge(double(position), double(length));
 
     // Four tests, each reading the device afresh; a later match wins.
     QString state;
-    if (MediaPlayer1->Mode() == mpPaused)
+    if (m_player->deviceMode() == mpPaused)
         state = QStringLiteral("Now Paused: ");
-    if (MediaPlayer1->Mode() == mpStopped && MediaPlayer1->Position() > 0)
+    if (m_player->deviceMode() == mpStopped && m_player->devicePositionMs() > 0)
         state = QStringLiteral("Now Paused: ");
-    if (MediaPlayer1->Mode() == mpStopped && MediaPlayer1->Position() == 0)
+    if (m_player->deviceMode() == mpStopped && m_player->devicePositionMs() == 0)
         state = QStringLiteral("Now Stopped: ");
-    if (MediaPlayer1->Mode() == mpPlaying)
+    if (m_player->deviceMode() == mpPlaying)
         state = QStringLiteral("Now Playing: ");
     if (!state.isNull())
         ui->NowPlayLabel->setText(state);
 
-    ui->FilePlaying->setText(FileNamePart(MediaPlayer1->FileName()));
+    ui->FilePlaying->setText(FileNamePart(m_player->deviceFileName()));
 
     // Loop: within the last 100 ms, and once standing at the end, play again.
-    if (MediaPlayer1->Position() >= MediaPlayer1->Length() - 100 && State.LoopOn)
-        PlayBtnClick();
+    if (m_player->replaysAtEnd())
+        startPlay();
 }
 
 void TMainForm::MovieDisplay() {
-    switch (Movie1->CurrentState()) {
+    switch (m_player->movieState()) {
     case TActiveMovie::Stopped:
         ui->NowPlayLabel->setText(QStringLiteral("Now Stopped: "));
         break;
@@ -194,9 +169,9 @@ void TMainForm::MovieDisplay() {
         break;
     }
 
-    const double position = Movie1->CurrentPosition();
-    const double duration = Movie1->Duration();
-    SetGauge(*this, position, duration);
+    const double position = m_player->moviePosition();
+    const double duration = m_player->movieDuration();
+    setGauge(position, duration);
 
     const QString positionText = FixedText(position, State.PositionDecimals, 6).left(12);
     const QString lengthText = FixedText(duration, State.PositionDecimals, 6).left(12);
@@ -204,6 +179,5 @@ void TMainForm::MovieDisplay() {
     ui->TrackLength->setText(QStringLiteral("in ") + State.PositionUnitText + positionText);
     ui->Time->setText(State.PositionUnitText + lengthText);
 
-    // Loop on a movie is 255 plays; written on every display.
-    Movie1->SetPlayCount(State.LoopOn ? 255 : 1);
+    m_player->applyLoopToMovie();
 }

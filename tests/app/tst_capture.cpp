@@ -142,7 +142,7 @@ void TstCapture::snapshotIsThePanelOnTheClipboard() {
 
     ui.SnapBtn->click();
 
-    const QImage& shot = f->FrameBitmap;
+    const QImage& shot = f.frameBitmap();
     QCOMPARE(shot.size(), ui.SilverPanel->size());
     // The bevels and the silver frame around the video's own pixels.
     QCOMPARE(QColor(shot.pixel(movieRect.center())), FrameColour);
@@ -170,9 +170,9 @@ void TstCapture::captureCommandsNeedAVideo() {
     f->SnapBtnClick();
     f->WallpaperBtnClick();
     bool asked = false;
-    f->ExecPrintDialog = [&](QPrinter&) { return asked = true; };
+    f.setPrintDialog([&](QPrinter&) { return asked = true; });
     f->PrintBtnClick();
-    QVERIFY(f->FrameBitmap.isNull());
+    QVERIFY(f.frameBitmap().isNull());
     QVERIFY(!asked);
     QVERIFY(!QFile::exists(WallpaperPath()));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("left alone"));
@@ -191,7 +191,7 @@ void TstCapture::wallpaperOnTheRootWindow() {
     f.ui().ToWallpaper1->trigger();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
 
-    const QImage shot = f->FrameBitmap;
+    const QImage shot = f.frameBitmap();
     QCOMPARE(QColor(shot.pixel(f.movie->geometry().center())), QColor(Qt::green));
     // The file: a standard BMP of the panel's size holding the snapshot.
     QFile file(WallpaperPath());
@@ -301,7 +301,7 @@ void TstCapture::wallpaperFailures() {
     XCloseDisplay(x);
     // The program runs on.
     QCOMPARE(f.terminations, 0);
-    QVERIFY(!f->FrameBitmap.isNull());
+    QVERIFY(!f.frameBitmap().isNull());
 }
 
 void TstCapture::printsOnePageAtWholeDots_data() {
@@ -327,7 +327,7 @@ void TstCapture::printsOnePageAtWholeDots() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     QRect printable;
-    f->ExecPrintDialog = PrintToPdfFile(pdf, dpi, &printable);
+    f.setPrintDialog(PrintToPdfFile(pdf, dpi, &printable));
     f.ui().PrintBtn->click();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
     QVERIFY(QFile::exists(pdf));
@@ -362,21 +362,21 @@ void TstCapture::cancelledPrintLeavesAllAlone() {
     FormFixture f;
     OpenMovieWithFrame(f);
     f.ui().SnapBtn->click();
-    const QImage before = f->FrameBitmap;
+    const QImage before = f.frameBitmap();
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("cancelled.pdf"));
     int asked = 0;
-    f->ExecPrintDialog = [&](QPrinter& printer) {
+    f.setPrintDialog([&](QPrinter& printer) {
         ++asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return false;
-    };
+    });
     f.ui().ToPrinter1->trigger();
     QCOMPARE(asked, 1);
     QVERIFY(!QFile::exists(pdf));
-    QCOMPARE(f->FrameBitmap, before);
+    QCOMPARE(f.frameBitmap(), before);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     QVERIFY(f.errors.isEmpty());
 }
@@ -415,7 +415,7 @@ void TstCapture::printToFileOffersAFile() {
             box->reject();
         }
     });
-    f->ExecPrintDialog = [&](QPrinter& printer) {
+    f.setPrintDialog([&](QPrinter& printer) {
         QPrintDialog dialog(&printer, f.form());
         dialog.open();
         if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
@@ -427,7 +427,7 @@ void TstCapture::printToFileOffersAFile() {
         buttons->button(QDialogButtonBox::Ok)->click();
         boxCloser.stop();
         return dialog.result() == QDialog::Accepted;
-    };
+    });
     f.ui().PrintBtn->click();
     QCOMPARE(boxes, QStringList());
     QCOMPARE(shown, expected);

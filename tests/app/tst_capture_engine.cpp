@@ -53,18 +53,18 @@ void TstCaptureEngine::snapshotHoldsTheVideo() {
     QVERIFY(!clip.isEmpty());
 
     p->OpenNamedFile(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
     QVERIFY(p.ui().Snapshot1->isEnabled());
     // Frame 40, in seconds at 25 frames a second, shown paused.
-    p->Movie1->SetCurrentPosition(1.6);
+    p.movie()->SetCurrentPosition(1.6);
     const QImage expected = MediaFactory::decodeFrame(clip, 40);
     QVERIFY(!expected.isNull());
-    const QRect movie = p->Movie1->geometry();
+    const QRect movie = p.movie()->geometry();
     QTRY_VERIFY_WITH_TIMEOUT(
         MediaFactory::meanDifference(p->SilverPanelPicture().copy(movie), expected) < 10, Wait);
 
     p.ui().SnapBtn->click();
-    const QImage shot = p->FrameBitmap;
+    const QImage shot = p.frameBitmap();
     QCOMPARE(shot.size(), p.ui().SilverPanel->size());
     const double difference = MediaFactory::meanDifference(shot.copy(movie), expected);
     QVERIFY2(difference < 10, qPrintable(QString::number(difference)));
@@ -90,7 +90,7 @@ void TstCaptureEngine::speedReachesThePlayerAndKeepsPitch() {
     const QString clip = m_clips.path(QStringLiteral("clip.avi"));
     QVERIFY(!clip.isEmpty());
     p->OpenNamedFile(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
 
     if (rate == 2.0)
         p.ui().msTwiceBtn->click();
@@ -104,12 +104,12 @@ void TstCaptureEngine::speedReachesThePlayerAndKeepsPitch() {
     QVERIFY(recorder.waitUntilRecording());
     p->PlayBtnClick();
     // Past the start of the sound, the position against the clock.
-    QTRY_VERIFY_WITH_TIMEOUT(p->Movie1->CurrentPosition() >= 0.5, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.movie()->CurrentPosition() >= 0.5, Wait);
     QElapsedTimer clock;
     clock.start();
-    const double from = p->Movie1->CurrentPosition();
-    QTRY_VERIFY_WITH_TIMEOUT(p->Movie1->CurrentPosition() >= from + 1.0, Wait);
-    const double ratio = (p->Movie1->CurrentPosition() - from) / (clock.elapsed() / 1000.0);
+    const double from = p.movie()->CurrentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(p.movie()->CurrentPosition() >= from + 1.0, Wait);
+    const double ratio = (p.movie()->CurrentPosition() - from) / (clock.elapsed() / 1000.0);
     const QByteArray heard = recorder.stop();
     QVERIFY2(ratio > 0.75 * rate && ratio < 1.3 * rate, qPrintable(QString::number(ratio)));
     // The same note at every speed.

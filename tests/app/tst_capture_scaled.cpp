@@ -132,7 +132,7 @@ void TstCaptureScaled::pictureHoldsTheWholeFrame() {
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
 
     // At the screen's resolution: twice the panel's size each way.
-    const QImage shot = f->FrameBitmap;
+    const QImage shot = f.frameBitmap();
     QCOMPARE(shot.size(), ui.SilverPanel->size() * Ratio);
     const QRectF place = Scaled(f.movie->geometry(), Ratio);
     QString fault = WholeFrameFault(shot, place, 0);
@@ -175,7 +175,7 @@ void TstCaptureScaled::printHoldsTheWholeFrame() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     QRect printable;
-    f->ExecPrintDialog = PrintToPdfFile(pdf, dpi, &printable);
+    f.setPrintDialog(PrintToPdfFile(pdf, dpi, &printable));
     f.ui().PrintBtn->click();
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
 

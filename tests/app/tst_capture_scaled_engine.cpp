@@ -66,8 +66,8 @@ void TstCaptureScaledEngine::capturesHoldTheVideo() {
     const QString clip = m_clips.path(QStringLiteral("frames.avi"));
     QVERIFY(p.openMovie(clip));
     // Frame 40, in seconds at 25 frames a second, shown paused.
-    p->Movie1->SetCurrentPosition(1.6);
-    const QRect movie = p->Movie1->geometry();
+    p.movie()->SetCurrentPosition(1.6);
+    const QRect movie = p.movie()->geometry();
     const QImage decoded = MediaFactory::decodeFrame(clip, 40);
     QVERIFY(!decoded.isNull());
     const QImage expected =
@@ -83,7 +83,7 @@ void TstCaptureScaledEngine::capturesHoldTheVideo() {
     QFile::remove(wallpaper);
     p.ui().WallpaperBtn->click();
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
-    const QImage shot = p->FrameBitmap;
+    const QImage shot = p.frameBitmap();
     QCOMPARE(shot.size(), p.ui().SilverPanel->size() * Ratio);
     double difference = MediaFactory::meanDifference(PartAt(shot, movie, Ratio), expected);
     QVERIFY2(difference < 10, qPrintable(QString::number(difference)));
@@ -97,7 +97,7 @@ void TstCaptureScaledEngine::capturesHoldTheVideo() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
     QRect printable;
-    p->ExecPrintDialog = PrintToPdfFile(pdf, Dpi, &printable);
+    p.setPrintDialog(PrintToPdfFile(pdf, Dpi, &printable));
     p.ui().PrintBtn->click();
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
     const QImage page =

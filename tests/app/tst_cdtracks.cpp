@@ -83,7 +83,7 @@ void TstCDTracks::trackStepping() {
         f->RewindBtnClick();
 
     QCOMPARE(TrackAtStart(f), expected);
-    QCOMPARE(f->State.CDCurrentTrack, expected);
+    QCOMPARE(f->player().currentTrack(), expected);
     QCOMPARE(f.player->Mode(), mpPlaying);
     // The display already shows the new track.
     QCOMPARE(f.ui().CurrentPosition->text(), QStringLiteral("Current Track is %1").arg(expected));
@@ -97,11 +97,11 @@ void TstCDTracks::loopToggle() {
     OpenDisc(f, Tracks);
     QCOMPARE(f.ui().LoopBtn->text(), QStringLiteral("Loop"));
     f.ui().Loop1->trigger();
-    QVERIFY(f->State.LoopOn);
+    QVERIFY(f->player().loopOn());
     QVERIFY(f.ui().Loop1->isChecked());
     QCOMPARE(f.ui().LoopBtn->text(), QStringLiteral("No Loop"));
     f->LoopBtnClick();
-    QVERIFY(!f->State.LoopOn);
+    QVERIFY(!f->player().loopOn());
     QVERIFY(!f.ui().Loop1->isChecked());
     QCOMPARE(f.ui().LoopBtn->text(), QStringLiteral("Loop"));
 }
@@ -110,23 +110,23 @@ void TstCDTracks::shuffleOnPicksAndOffPlaysOn() {
     FormFixture f;
     OpenDisc(f, Tracks);
     f->StopBtnClick();
-    f->ShuffleSeed = [] { return 3u; };
+    f->player().setShuffleSeed([] { return 3u; });
     const int opened = f.drivers->created();
 
     // On: the disc opens afresh and plays at once from a picked track.
     f.ui().Shuffle1->trigger();
-    QVERIFY(f->State.ShuffleOn);
+    QVERIFY(f->player().shuffleOn());
     QVERIFY(f.ui().Shuffle1->isChecked());
     QCOMPARE(f.ui().ShuffleBtn->text(), QStringLiteral("No Shuffle"));
     QCOMPARE(f.drivers->created(), opened + 1);
     QCOMPARE(f.player->Mode(), mpPlaying);
-    const int picked = f->State.CDPlayTrack;
+    const int picked = f->player().playTrack();
     QCOMPARE(TrackAtStart(f), picked);
 
     // Off: nothing else happens; the disc plays on.
     f.drivers->clock().advance(2000);
     f->ShuffleBtnClick();
-    QVERIFY(!f->State.ShuffleOn);
+    QVERIFY(!f->player().shuffleOn());
     QVERIFY(!f.ui().Shuffle1->isChecked());
     QCOMPARE(f.ui().ShuffleBtn->text(), QStringLiteral("Shuffle"));
     QCOMPARE(f.drivers->created(), opened + 1);
@@ -138,29 +138,29 @@ void TstCDTracks::shuffleCheckPicksWhenTheDiscMovesOn() {
     FormFixture f;
     OpenDisc(f, Tracks);
     unsigned seed = 0;
-    f->ShuffleSeed = [&seed] { return seed; };
+    f->player().setShuffleSeed([&seed] { return seed; });
     f->ShuffleBtnClick();
-    const int first = f->State.CDPlayTrack;
+    const int first = f->player().playTrack();
     f->Timer1Timer();
-    QCOMPARE(f->State.CDCurrentTrack, first);
+    QCOMPARE(f->player().currentTrack(), first);
 
     // Still on the picked track: no new pick.
     f.drivers->clock().advance(5000);
     f->Timer1Timer();
-    QCOMPARE(f->State.CDPlayTrack, first);
+    QCOMPARE(f->player().playTrack(), first);
     QCOMPARE(f.drivers->last()->position(), TrackStart(first) + 5 * 75);
 
     // Forward moves into another track: the next tick picks again.
     seed = 1;
     f->ForwardBtnClick();
-    QCOMPARE(f->State.CDCurrentTrack, first + 1);
+    QCOMPARE(f->player().currentTrack(), first + 1);
     f->Timer1Timer();
-    const int second = f->State.CDPlayTrack;
+    const int second = f->player().playTrack();
     QCOMPARE(TrackAtStart(f), second);
     QCOMPARE(f.player->Mode(), mpPlaying);
     // Every pick is a fresh draw from the seed: seed 1 always gives `second`.
     f->PlayBtnClick();
-    QCOMPARE(f->State.CDPlayTrack, second);
+    QCOMPARE(f->player().playTrack(), second);
 }
 
 void TstCDTracks::loopCheckRestartsTheDisc_data() {
@@ -209,15 +209,15 @@ void TstCDTracks::endOfLastTrack() {
 
     FormFixture f;
     OpenDisc(f, Tracks);
-    f->ShuffleSeed = [] { return 3u; }; // picks track 3
+    f->player().setShuffleSeed([] { return 3u; }); // picks track 3
     if (loop)
         f->LoopBtnClick();
     if (shuffle)
         f->ShuffleBtnClick();
     // As if the last pick had been the last track.
-    f->State.CDPlayTrack = 5;
+    f->player().setPlayTrack(5);
     PlayFrom(f, 5, 30 * 75);
-    QCOMPARE(f->State.CDCurrentTrack, 5);
+    QCOMPARE(f->player().currentTrack(), 5);
 
     // The time within the last track reaches its length while the device
     // still reports playing (the check of a stopped device does not apply).

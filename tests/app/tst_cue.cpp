@@ -138,7 +138,7 @@ void TstCue::negativeIntervalOnAMovie() {
     FormFixture f;
     Prepare(f, Video, false);
     f.ui().Edit1->setText(QStringLiteral("-2"));
-    QCOMPARE(f->State.CueInterval, -2.0);
+    QCOMPARE(f->player().cueInterval(), -2.0);
     QCOMPARE(f.ui().Edit1->text(), QStringLiteral("-2"));
     f->FwdBtnClick();
     QCOMPARE(f.movie->position, 2.0);
@@ -180,10 +180,10 @@ void TstCue::intervalEntry() {
     Prepare(f, Video, false);
     if (frames)
         f->FSBtnClick();
-    f->State.CueInterval = 7;
+    f->player().setCueInterval(7);
     f.ui().Edit1->setText(text);
     QCOMPARE(f.ui().Edit1->text(), shown);
-    QCOMPARE(f->State.CueInterval, interval);
+    QCOMPARE(f->player().cueInterval(), interval);
     QVERIFY(f.errors.isEmpty());
 }
 
@@ -197,17 +197,17 @@ void TstCue::intervalShorterMovie() {
     connect(f.ui().Edit1, &QLineEdit::textChanged, [&changes] { ++changes; });
     f.ui().Edit1->setText(QStringLiteral("3"));
     QCOMPARE(f.ui().Edit1->text(), QStringLiteral("        1.00"));
-    QCOMPARE(f->State.CueInterval, 1.0);
+    QCOMPARE(f->player().cueInterval(), 1.0);
     QCOMPARE(changes, 2);
 }
 
 void TstCue::intervalBoxIgnoredOffTheMovieControl() {
     FormFixture f;
     Prepare(f, Midi, false);
-    f->State.CueInterval = 7;
+    f->player().setCueInterval(7);
     f.ui().Edit1->setText(QStringLiteral("0"));
     QCOMPARE(f.ui().Edit1->text(), QStringLiteral("0"));
-    QCOMPARE(f->State.CueInterval, 7.0);
+    QCOMPARE(f->player().cueInterval(), 7.0);
 }
 
 void TstCue::midiIntervalMustBeWhole_data() {
@@ -228,14 +228,12 @@ void TstCue::midiIntervalMustBeWhole() {
     Prepare(f, Midi, true);
     f.ui().Edit1->setText(text);
     f.drivers->last()->clearCalls();
-    f->State.WasPlaying = false;
     (forward ? f.ui().CueForward1 : f.ui().CueReview1)->trigger();
 
     QCOMPARE(f.errors, QStringList{QStringLiteral("'%1' is not a valid integer value").arg(text)});
-    // The device plays on where it was; only WasPlaying has been updated.
+    // The device plays on where it was.
     QCOMPARE(f.drivers->last()->calls(), QStringList());
     QCOMPARE(Where(f, Midi), QStringLiteral("playing 10000"));
-    QVERIFY(f->State.WasPlaying);
     QCOMPARE(f.terminations, 0);
 }
 

@@ -122,7 +122,7 @@ void TstMainForm::layout() {
     QCOMPARE(f.ui().OptionsPanel->size(), QSize(134, 170));
     QCOMPARE(f.ui().IntervalPanel->size(), QSize(134, 170));
     QCOMPARE(f.ui().SilverPanel->geometry(), QRect(silverLeft, 2, 205, 173));
-    QCOMPARE(f->Movie1->geometry(), QRect(6, 8, 193, 161));
+    QCOMPARE(f.movie->geometry(), QRect(6, 8, 193, 161));
 }
 
 void TstMainForm::silverFrameFollowsMovieSize_data() {
@@ -141,7 +141,7 @@ void TstMainForm::silverFrameFollowsMovieSize() {
     f.movie->resize(movie);
     f->CleanUpForm();
     QCOMPARE(f.ui().SilverPanel->geometry(), silver);
-    QCOMPARE(f->Movie1->geometry(), QRect(QPoint(6, 8), movie));
+    QCOMPARE(f.movie->geometry(), QRect(QPoint(6, 8), movie));
 }
 
 void TstMainForm::resizingTheWindowLaysItOut() {
@@ -157,16 +157,17 @@ void TstMainForm::resizingTheWindowLaysItOut() {
 
 void TstMainForm::startState() {
     FormFixture f;
-    const PlayerState& s = f->State;
-    QCOMPARE(s.Route, mrNone);
+    const PlayerState& s = f.state();
+    const Player& player = f->player();
+    QCOMPARE(player.route(), mrNone);
     QVERIFY(s.ProgressBarOn);
-    QVERIFY(!s.LoopOn && !s.ShuffleOn && !s.WasPlaying && !s.DiscEjected);
-    QVERIFY(!s.MovieOpened && !s.OtherViaDevice);
+    QVERIFY(!player.loopOn() && !player.shuffleOn() && !player.discEjected());
+    QVERIFY(!player.movieOpen() && !player.onDevice());
     QCOMPARE(s.VideoSizeStep, 0);
-    QCOMPARE(s.CDTrackCount, 0);
-    QCOMPARE(s.CDCurrentTrack, 0);
-    QCOMPARE(s.CDPlayTrack, 0);
-    QCOMPARE(s.CueInterval, 1.0);
+    QCOMPARE(player.trackCount(), 0);
+    QCOMPARE(player.currentTrack(), 0);
+    QCOMPARE(player.playTrack(), 0);
+    QCOMPARE(player.cueInterval(), 1.0);
     QCOMPARE(s.PositionDecimals, 2);
     QCOMPARE(s.PositionUnitText, QStringLiteral("Seconds: "));
     QVERIFY(s.FileExtension.isEmpty());
@@ -174,15 +175,15 @@ void TstMainForm::startState() {
 
     QCOMPARE(f->windowTitle(), QStringLiteral("Vistrel"));
     QCOMPARE(f->size(), QSize(640, 480));
-    QCOMPARE(f->OpenFileDialog->FilterIndex(), 9);
-    QCOMPARE(TOpenDialog::ParseFilter(f->OpenFileDialog->Filter()).size(), 9);
+    QCOMPARE(f.dialog()->FilterIndex(), 9);
+    QCOMPARE(TOpenDialog::ParseFilter(f.dialog()->Filter()).size(), 9);
 
     // The engines: the movie control hidden in the silver frame, the MCI
     // device switched off.
-    QCOMPARE(f->Movie1->parentWidget(), f.ui().SilverPanel);
-    QVERIFY(f->Movie1->isHidden());
-    QCOMPARE(f->Movie1->focusPolicy(), Qt::NoFocus);
-    QVERIFY(!f->MediaPlayer1->Enabled());
+    QCOMPARE(f.movie->parentWidget(), f.ui().SilverPanel);
+    QVERIFY(f.movie->isHidden());
+    QCOMPARE(f.movie->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!f.player->Enabled());
 
     QCOMPARE(f.ui().Edit1->text(), QStringLiteral("1"));
     QCOMPARE(f.ui().Edit1->maxLength(), 12);
@@ -193,8 +194,8 @@ void TstMainForm::startState() {
 
     // The timer ticks every 100 ms from the start (the fixture stops it).
     TMainForm plain(new FakeMovie, new TMediaPlayer(std::make_unique<FakeMciDriverFactory>()));
-    QVERIFY(plain.Timer1->isActive());
-    QCOMPARE(plain.Timer1->interval(), 100);
+    QVERIFY(plain.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    QCOMPARE(plain.findChild<QTimer*>(QStringLiteral("Timer1"))->interval(), 100);
 }
 
 void TstMainForm::menuEntries_data() {
@@ -332,7 +333,7 @@ void TstMainForm::buttonsFollowWithinOneTick() {
 
     // After an open, what the open routine switched off after CheckEmAll
     // stays reachable on its button until the next tick.
-    f->Timer1->stop();
+    f.timer()->stop();
     f->CheckEmAll();
     f.ui().Shuffle1->setEnabled(false);
     QVERIFY(f.ui().ShuffleBtn->isEnabled());
@@ -344,7 +345,7 @@ void TstMainForm::codeClickOnDisabledButtonRuns() {
     FormFixture f;
     f.answerDialog(QStringLiteral("/media/clip.avi"));
     f.ui().Open1->trigger();
-    QVERIFY(f->State.MovieOpened);
+    QVERIFY(f->player().movieOpen());
     f.ui().PlayBtn->setEnabled(false);
     f.movie->clearLog();
 
@@ -402,7 +403,7 @@ void TstMainForm::disabledEntryShortcutDoesNothing() {
 
     // A shortcut with modifiers reaches its handler from anywhere in the window.
     QTest::keyClick(f.ui().BarGuageBtn, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(f->State.Route, mrAudio);
+    QCOMPARE(f->player().route(), mrAudio);
     QVERIFY(f.ui().MIDI1->isChecked());
 }
 
@@ -414,14 +415,14 @@ void TstMainForm::checkMarksFlipOncePerChoice() {
     // The handlers set the marks; choosing an entry must not flip them as well.
     QTest::keyClick(f.form(), Qt::Key_L);
     QVERIFY(f.ui().Loop1->isChecked());
-    QVERIFY(f->State.LoopOn);
+    QVERIFY(f->player().loopOn());
     f.ui().Loop1->trigger();
     QVERIFY(!f.ui().Loop1->isChecked());
-    QVERIFY(!f->State.LoopOn);
+    QVERIFY(!f->player().loopOn());
 
     QTest::keyClick(f.form(), Qt::Key_B);
     QVERIFY(!f.ui().ProgressBar1->isChecked());
-    QVERIFY(!f->State.ProgressBarOn);
+    QVERIFY(!f.state().ProgressBarOn);
 
     // Choosing the Media entry that is already marked keeps its mark.
     f.ui().MIDI1->trigger();
@@ -495,13 +496,13 @@ void TstMainForm::errorInHandlerShowsOneBoxAndGoesOn() {
     // WAV audio ends by reading the movie control's display mode; it fails there.
     f.ui().WAV1->trigger();
     QCOMPARE(f.errors, QStringList{QStringLiteral("Display mode unavailable")});
-    QCOMPARE(f->State.Route, mrWavAudio); // the steps before the failure stand
+    QCOMPARE(f->player().route(), mrWavAudio); // the steps before the failure stand
 
     // The program goes on: the next command works and shows nothing.
     f.ui().MIDI1->trigger();
-    QCOMPARE(f->State.Route, mrAudio);
+    QCOMPARE(f->player().route(), mrAudio);
     f.ui().WAV1->trigger();
-    QCOMPARE(f->State.Route, mrWavAudio);
+    QCOMPARE(f->player().route(), mrWavAudio);
     QCOMPARE(f.errors.size(), 1);
     QCOMPARE(f.terminations, 0);
 }
@@ -513,9 +514,9 @@ void TstMainForm::exitAndClose() {
     f.ui().Exit1->trigger();
     QCOMPARE(f.terminations, 1);
 
-    f->FrameBitmap = QImage(4, 4, QImage::Format_RGB32);
+    f.frameBitmap() = QImage(4, 4, QImage::Format_RGB32);
     QVERIFY(f->close());
-    QVERIFY(f->FrameBitmap.isNull());
+    QVERIFY(f.frameBitmap().isNull());
 }
 
 void TstMainForm::assistiveTechnologyReadsCaptionsAndHints() {

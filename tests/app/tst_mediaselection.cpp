@@ -94,8 +94,8 @@ void TstMediaSelection::mediaItem() {
     const QString previous = name == QLatin1String("Other1") ? "MIDI1" : "Other1";
     item(f, previous)->trigger();
     QCOMPARE(checkedMediaItems(f), QStringList{previous});
-    f->OpenFileDialog->SetFilterIndex(0);
-    f->MediaPlayer1->SetDeviceType(dtAutoSelect);
+    f.dialog()->SetFilterIndex(0);
+    f.player->SetDeviceType(dtAutoSelect);
     f.movie->show();
     f.ui().Edit1->setEnabled(false);
     f.ui().TotalFrames->setText(Unchanged);
@@ -104,14 +104,14 @@ void TstMediaSelection::mediaItem() {
 
     item(f, name)->trigger(); // as from the menu
 
-    QCOMPARE(f->State.Route, route);
+    QCOMPARE(f->player().route(), route);
     QCOMPARE(checkedMediaItems(f), QStringList{name});
-    QCOMPARE(f->OpenFileDialog->FilterIndex(), filterIndex);
+    QCOMPARE(f.dialog()->FilterIndex(), filterIndex);
     if (hidesMovie)
         QVERIFY(f.movie->isHidden());
     else
         QVERIFY(!f.movie->isHidden());
-    QCOMPARE(int(f->MediaPlayer1->DeviceType()), deviceType < 0 ? int(dtAutoSelect) : deviceType);
+    QCOMPARE(int(f.player->DeviceType()), deviceType < 0 ? int(dtAutoSelect) : deviceType);
     if (enablesCueBox)
         QVERIFY(f.ui().Edit1->isEnabled());
     if (!totalFrames.isNull())
@@ -151,7 +151,7 @@ void TstMediaSelection::displayModeReset() {
     if (resets) {
         // The frames/seconds toggle ran once, enabled for the moment.
         QCOMPARE(f.movie->displayMode, 0);
-        QCOMPARE(f->State.PositionUnitText, QStringLiteral("Seconds: "));
+        QCOMPARE(f.state().PositionUnitText, QStringLiteral("Seconds: "));
         QCOMPARE(f.ui().IntTypeLabel->text(), QStringLiteral("in Seconds"));
         QVERIFY(!f.ui().FS1->isEnabled());
         QVERIFY(!f.ui().FSBtn->isEnabled());
@@ -225,32 +225,32 @@ void TstMediaSelection::extension() {
     QFETCH(MediaRoute, route);
 
     FormFixture f;
-    f->OpenFileDialog->SetFileName(fileName);
+    f.dialog()->SetFileName(fileName);
     f->DoubleCheckExtension();
 
-    QCOMPARE(f->State.FileExtension, extension);
-    QCOMPARE(f->State.Route, route);
+    QCOMPARE(f.state().FileExtension, extension);
+    QCOMPARE(f->player().route(), route);
     QCOMPARE(checkedMediaItems(f), QStringList{checked});
 }
 
 void TstMediaSelection::extensionReplacesTheMenuChoice() {
     FormFixture f;
     f.ui().MIDI1->trigger();
-    QCOMPARE(f->State.Route, mrAudio);
+    QCOMPARE(f->player().route(), mrAudio);
 
-    f->OpenFileDialog->SetFileName(QStringLiteral("/m/clip.avi"));
+    f.dialog()->SetFileName(QStringLiteral("/m/clip.avi"));
     f->DoubleCheckExtension();
-    QCOMPARE(f->State.Route, mrMovie);
+    QCOMPARE(f->player().route(), mrMovie);
     QCOMPARE(checkedMediaItems(f), QStringList{QStringLiteral("VideoAVI1")});
     // The device keeps the type the AVI entry gave it.
-    QCOMPARE(f->MediaPlayer1->DeviceType(), dtAVIVideo);
+    QCOMPARE(f.player->DeviceType(), dtAVIVideo);
 
     // Other after MIDI leaves the device at the sequencer.
     f.ui().MIDI1->trigger();
-    f->OpenFileDialog->SetFileName(QStringLiteral("/m/notes.txt"));
+    f.dialog()->SetFileName(QStringLiteral("/m/notes.txt"));
     f->DoubleCheckExtension();
-    QCOMPARE(f->State.Route, mrOther);
-    QCOMPARE(f->MediaPlayer1->DeviceType(), dtSequencer);
+    QCOMPARE(f->player().route(), mrOther);
+    QCOMPARE(f.player->DeviceType(), dtSequencer);
 }
 
 QTEST_MAIN(TstMediaSelection)

@@ -732,7 +732,7 @@ void TstMpris::openUri() {
     QCOMPARE(call(QStringLiteral("OpenUri"), {QUrl::fromLocalFile(file).toString()}).type(),
              QDBusMessage::ReplyMessage);
     QCOMPARE(m_f->movie->fileName, file);
-    QCOMPARE(m_f->form()->State.Route, mrMovie);
+    QCOMPARE(m_f->form()->player().route(), mrMovie);
     QCOMPARE(get(PlayerInterface, QStringLiteral("Metadata")).toMap().value("xesam:title"),
              QVariant(QStringLiteral("opened.avi")));
     QCOMPARE(m_f->dialogsShown, 0);
@@ -741,7 +741,7 @@ void TstMpris::openUri() {
     const QString midi = MediaFile(QStringLiteral("plain.mid"));
     m_f->drivers->setScript(MciDriverFactory::Sequencer, FakeMciDriver::Script::file(30000));
     QCOMPARE(call(QStringLiteral("OpenUri"), {midi}).type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(m_f->form()->State.Route, mrAudio);
+    QCOMPARE(m_f->form()->player().route(), mrAudio);
     QCOMPARE(m_f->player->FileName(), midi);
 
     // Nothing but local files.
@@ -751,7 +751,7 @@ void TstMpris::openUri() {
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
     }
-    QCOMPARE(m_f->form()->State.Route, mrAudio);
+    QCOMPARE(m_f->form()->player().route(), mrAudio);
     QCOMPARE(m_f->terminations, 0);
     QVERIFY(m_f->errors.isEmpty());
 }
@@ -779,14 +779,14 @@ void TstMpris::openUriAnswersBeforeTheErrorBox() {
     // The box, as a real one does, runs the event loop until it is closed;
     // here until the answer came, or for at most 3 s.
     bool answeredBeforeTheBox = false;
-    m_f->form()->ShowErrorBox = [&](const QString& text) {
+    m_f->setErrorBox([&](const QString& text) {
         m_f->errors.append(text);
         QElapsedTimer clock;
         clock.start();
         while (!pending.isFinished() && clock.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         answeredBeforeTheBox = pending.isFinished();
-    };
+    });
     QCOMPARE(Finish(pending).type(), QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->errors.size(), 1, CallTimeoutMs);
     QVERIFY(answeredBeforeTheBox);
@@ -809,7 +809,7 @@ void TstMpris::openUriRefusesANul() {
     QCoreApplication::processEvents();
     QCOMPARE(m_f->movie->calls, QStringList());
     QCOMPARE(m_f->drivers->created(), 0);
-    QCOMPARE(m_f->form()->State.Route, mrNone);
+    QCOMPARE(m_f->form()->player().route(), mrNone);
     QCOMPARE(log.size(), 2);
     QVERIFY2(log.first().contains(QLatin1String("NUL")), qPrintable(log.first()));
     QVERIFY(m_f->errors.isEmpty());

@@ -126,7 +126,7 @@ void TstOpening::routeOpens() {
     f.movie->openFails = movieFails;
     OpenThroughDialog(f, file);
 
-    QCOMPARE(int(f->State.Route), route);
+    QCOMPARE(int(f->player().route()), route);
     QCOMPARE(CommandStates(f.ui()), commands);
     QCOMPARE(f.ui().msCapLabel->text(), speedLabel);
     QVERIFY(f.errors.isEmpty());
@@ -138,13 +138,13 @@ void TstOpening::routeOpens() {
     if (movieEngine) {
         QVERIFY(!f.movie->isHidden());
         QCOMPARE(f.movie->fileName, MediaFile(file));
-        QVERIFY(f->State.MovieOpened);
+        QVERIFY(f->player().movieOpen());
         // Open complete came inside the open: the file label is set from the control.
         QCOMPARE(f.ui().FilePlaying->text(), file);
         QCOMPARE(f.ui().TotalFrames->text(), QStringLiteral("Length in "));
         // Waiting paused, the dialog's name emptied.
         QCOMPARE(f.movie->calls.last(), QStringLiteral("Pause"));
-        QCOMPARE(f->OpenFileDialog->FileName(), QString());
+        QCOMPARE(f.dialog()->FileName(), QString());
     } else {
         QVERIFY(f.player->IsOpen());
     }
@@ -159,8 +159,8 @@ void TstOpening::routeOpens() {
         // Plays at once.
         QCOMPARE(f.player->Mode(), mpPlaying);
         QVERIFY(f.player->Notify());
-        QCOMPARE(f->State.CDCurrentTrack, 1);
-        QCOMPARE(f->State.CDPlayTrack, 1);
+        QCOMPARE(f->player().currentTrack(), 1);
+        QCOMPARE(f->player().playTrack(), 1);
         QCOMPARE(f.ui().FilePlaying->text(), QStringLiteral("CD Audio File"));
     }
 }
@@ -175,7 +175,7 @@ void TstOpening::openClosesThePlayingDevice() {
     // A video while the MIDI file plays: stopped and closed before the dialog,
     // which finds every command off.
     bool closedBeforeDialog = false;
-    f->OpenFileDialog->Answer = [&](const TOpenDialog&) -> std::optional<QString> {
+    f.dialog()->Answer = [&](const TOpenDialog&) -> std::optional<QString> {
         closedBeforeDialog = !f.player->IsOpen() && !f.player->Enabled() &&
                              !f.ui().Play1->isEnabled() && !f.ui().PlayBtn->isEnabled() &&
                              !f.drivers->last();
@@ -185,7 +185,7 @@ void TstOpening::openClosesThePlayingDevice() {
     QVERIFY(closedBeforeDialog);
     QVERIFY(!f.player->IsOpen());
     QVERIFY(!f.player->Notify());
-    QCOMPARE(int(f->State.Route), int(mrMovie));
+    QCOMPARE(int(f->player().route()), int(mrMovie));
     QVERIFY(f.movie->Enabled());
 }
 
@@ -202,14 +202,14 @@ void TstOpening::cancelledDialogAfterDevice() {
         OpenDisc(f, {200, 185, 240});
     else
         OpenMidi(f);
-    const MediaRoute route = f->State.Route;
+    const MediaRoute route = f->player().route();
     const int shown = f.dialogsShown;
 
     f.cancelDialog();
     f->Open1Click();
 
     QCOMPARE(f.dialogsShown, shown + 1);
-    QCOMPARE(f->State.Route, route);
+    QCOMPARE(f->player().route(), route);
     QVERIFY(!f.player->IsOpen());
     QVERIFY(!f.player->Enabled());
     for (QAction* item : {f.ui().Play1, f.ui().Pause1, f.ui().Stop1, f.ui().Loop1})
@@ -235,7 +235,7 @@ void TstOpening::openCompleteLaterThanTheOpen() {
     FormFixture f;
     f.movie->openTiming = FakeMovie::Timing::Manual;
     OpenThroughDialog(f, QStringLiteral("first clip.mov"));
-    QVERIFY(!f->State.MovieOpened);
+    QVERIFY(!f->player().movieOpen());
     QCOMPARE(f.ui().FilePlaying->text(), QStringLiteral("first clip.mov"));
     // Before open complete, Play does nothing and the tick shows nothing.
     f->PlayBtnClick();
@@ -246,9 +246,9 @@ void TstOpening::openCompleteLaterThanTheOpen() {
 
     f.movie->clearLog();
     QVERIFY(f.movie->finishOpen());
-    QVERIFY(f->State.MovieOpened);
+    QVERIFY(f->player().movieOpen());
     QCOMPARE(f.movie->calls, QStringList{QStringLiteral("Pause")});
-    QCOMPARE(f->OpenFileDialog->FileName(), QString());
+    QCOMPARE(f.dialog()->FileName(), QString());
     f->PlayBtnClick();
     QCOMPARE(f.movie->callCount(QStringLiteral("Run")), 1);
 }
@@ -260,7 +260,7 @@ void TstOpening::cdaFileOpensTheDiscTwice() {
     QCOMPARE(f.drivers->created(), 2);
     QCOMPARE(f.drivers->kinds().last(), MciDriverFactory::CDAudio);
     QCOMPARE(f.player->Mode(), mpPlaying);
-    QCOMPARE(f->State.FileExtension, QStringLiteral(".CDA"));
+    QCOMPARE(f.state().FileExtension, QStringLiteral(".CDA"));
     QVERIFY(f.ui().CDAudio1->isChecked());
 }
 
@@ -292,13 +292,13 @@ void TstOpening::otherRouteFallsBack() {
         QVERIFY(f.movie->finishOpen());
     if (order == 2) {
         QVERIFY(f.movie->finishOpen());
-        QVERIFY(f->State.MovieOpened);
+        QVERIFY(f->player().movieOpen());
         f.movie->raiseError(-1, QStringLiteral("decoding failed"));
     }
 
     QVERIFY(f.errors.isEmpty());
     QCOMPARE(f.terminations, 0);
-    QVERIFY(f->State.OtherViaDevice);
+    QCOMPARE(f->player().loaded(), Player::Loaded::Device);
     QVERIFY(!f.movie->Enabled());
     QVERIFY(f.player->Enabled());
     QCOMPARE(f.drivers->created(), devicesOpened);
@@ -319,7 +319,7 @@ void TstOpening::otherRouteFallsBack() {
     f.movie->openFails = false;
     f.movie->openTiming = FakeMovie::Timing::Nested;
     OpenThroughDialog(f, QStringLiteral("next.ogg"));
-    QVERIFY(!f->State.OtherViaDevice);
+    QCOMPARE(f->player().loaded(), Player::Loaded::Movie);
     QVERIFY(f.errors.isEmpty());
     QVERIFY(f.movie->Enabled());
     QVERIFY(!f.player->Enabled());
@@ -359,8 +359,8 @@ void TstOpening::errorMessages() {
 
     FormFixture f;
     QStringList order;
-    f->ShowErrorBox = [&](const QString& message) { order << QStringLiteral("box:") + message; };
-    f->Terminate = [&] { order << QStringLiteral("end"); };
+    f.setErrorBox([&](const QString& message) { order << QStringLiteral("box:") + message; });
+    f.setTerminate([&] { order << QStringLiteral("end"); });
     const QStringList parts = setup.split(QLatin1Char(':'));
     if (parts[0] == QLatin1String("movie")) {
         f.movie->openFails = true;

@@ -18,8 +18,8 @@ constexpr int Wait = 5000; // ms
 // Everything an open leaves behind that the user or the next command sees.
 QString Outcome(FormFixture& f) {
     QStringList lines;
-    lines << QStringLiteral("route %1").arg(int(f->State.Route))
-          << QStringLiteral("extension %1").arg(f->State.FileExtension)
+    lines << QStringLiteral("route %1").arg(int(f->player().route()))
+          << QStringLiteral("extension %1").arg(f.state().FileExtension)
           << QStringLiteral("label %1").arg(f.ui().FilePlaying->text())
           << QStringLiteral("movie %1 %2 %3")
                  .arg(f.movie->Enabled())
@@ -168,7 +168,7 @@ void TstOutside::sameRoadAsTheDialog() {
     dialog.answerDialog(path);
     dialog->Open1Click();
     const QString expected = Outcome(dialog);
-    QVERIFY(dialog->State.Route != mrNone);
+    QVERIFY(dialog->player().route() != mrNone);
     if (kind == QLatin1String("bad midi") || !exists)
         QCOMPARE(dialog.terminations, 1); // the usual fatal open error
 
@@ -179,8 +179,8 @@ void TstOutside::sameRoadAsTheDialog() {
     const CommandLine line = ParseCommandLine({QStringLiteral("vistrel"), path});
     QCOMPARE(line.file, path);
     OpenFromOutside(*command.form(), line.file);
-    QCOMPARE(command->State.Route, mrNone);
-    QTRY_VERIFY_WITH_TIMEOUT(command->State.Route != mrNone, Wait);
+    QCOMPARE(command->player().route(), mrNone);
+    QTRY_VERIFY_WITH_TIMEOUT(command->player().route() != mrNone, Wait);
     QCOMPARE(Outcome(command), expected);
     QCOMPARE(command.dialogsShown, 0);
 
@@ -191,7 +191,7 @@ void TstOutside::sameRoadAsTheDialog() {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     QVERIFY(Drop(dropped, &data));
-    QTRY_VERIFY_WITH_TIMEOUT(dropped->State.Route != mrNone, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(dropped->player().route() != mrNone, Wait);
     QCOMPARE(Outcome(dropped), expected);
     QCOMPARE(dropped.dialogsShown, 0);
 }
@@ -207,7 +207,7 @@ void TstOutside::dropTakesOnlyLocalFiles() {
     text.setText(QStringLiteral("/tmp/clip.avi"));
     QVERIFY(!Drop(f, &text));
     QCoreApplication::processEvents();
-    QCOMPARE(f->State.Route, mrNone);
+    QCOMPARE(f->player().route(), mrNone);
     QVERIFY(f.movie->fileName.isEmpty());
 
     // Of several files the first local one opens.
@@ -216,7 +216,7 @@ void TstOutside::dropTakesOnlyLocalFiles() {
                      QUrl::fromLocalFile(MediaFile(QStringLiteral("first.mov"))),
                      QUrl::fromLocalFile(MediaFile(QStringLiteral("second.avi")))});
     QVERIFY(Drop(f, &several));
-    QTRY_COMPARE_WITH_TIMEOUT(f->State.Route, mrMovie, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(f->player().route(), mrMovie, Wait);
     QCOMPARE(f.movie->fileName, MediaFile(QStringLiteral("first.mov")));
     QVERIFY(f.errors.isEmpty());
 }
@@ -230,7 +230,7 @@ void TstOutside::openFromOutsideStopsThePlayingDevice() {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(MediaFile(QStringLiteral("clip.avi")))});
     QVERIFY(Drop(f, &data));
-    QTRY_COMPARE_WITH_TIMEOUT(f->State.Route, mrMovie, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(f->player().route(), mrMovie, Wait);
     QVERIFY(!f.player->IsOpen());
     QVERIFY(!f.player->Enabled());
     QVERIFY(f.movie->Enabled());

@@ -82,7 +82,7 @@ void TstScreens::windowAndLayout() {
     QCOMPARE(ui.IntervalPanel->pos(), QPoint(495, 86));
     QCOMPARE(ui.SilverPanel->geometry(), QRect(220, 2, 205, 173));
     QCOMPARE(ui.ToolPanel->size(), QSize(618, 170));
-    QCOMPARE(p->Movie1->geometry(), QRect(6, 8, 193, 161));
+    QCOMPARE(p.movie()->geometry(), QRect(6, 8, 193, 161));
     QVERIFY(p->isVisible() && !p->isFullScreen());
     QVERIFY(p.errors.isEmpty());
 }
@@ -98,15 +98,15 @@ void TstScreens::movieOpensAndPlays() {
     QVERIFY(p.exposed);
     // Every frame of this clip differs from the one before all over.
     QVERIFY(p.openMovie(m_clips.path(QStringLiteral("frames.avi"))));
-    QCOMPARE(p->Movie1->size(), QSize(320, 240));
+    QCOMPARE(p.movie()->size(), QSize(320, 240));
     QCOMPARE(p.ui().SilverPanel->size(), QSize(320 + 12, 240 + 2 * 2 + 8));
     p.ui().PlayBtn->click();
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
     QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 0.5, Wait);
     // The picture moves on.
-    const QImage earlier = p->Movie1->CurrentFrame();
+    const QImage earlier = p.movie()->CurrentFrame();
     QVERIFY(!earlier.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(p->Movie1->CurrentFrame(), earlier) > 10,
+    QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(p.movie()->CurrentFrame(), earlier) > 10,
                              Wait);
     p.ui().StopBtn->click();
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "), Wait);
@@ -128,9 +128,9 @@ void TstScreens::sizeCycleToFullScreenAndBack() {
 
     // The size button's last step is full screen: a window of its own that
     // covers the screen.
-    for (int press = 0; press < 6 && !p->Movie1->FullScreenMode(); ++press)
+    for (int press = 0; press < 6 && !p.movie()->FullScreenMode(); ++press)
         p.ui().ScreenSizeBtn->click();
-    QVERIFY(p->Movie1->FullScreenMode());
+    QVERIFY(p.movie()->FullScreenMode());
     QCOMPARE(p.ui().ScreenSizeBtn->text(), QStringLiteral("Full Screen"));
     QWidget* full = OtherShownWindow(p.form.get());
     QVERIFY(full);
@@ -142,12 +142,12 @@ void TstScreens::sizeCycleToFullScreenAndBack() {
     // Esc leaves it; the button keeps its caption, and its next press starts
     // the cycle again at the original size.
     QTest::keyClick(full, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!p->Movie1->FullScreenMode(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.movie()->FullScreenMode(), Wait);
     QTRY_VERIFY_WITH_TIMEOUT(!OtherShownWindow(p.form.get()), Wait);
     QCOMPARE(p.ui().ScreenSizeBtn->text(), QStringLiteral("Full Screen"));
     p.ui().ScreenSizeBtn->click();
     QCOMPARE(p.ui().ScreenSizeBtn->text(), QStringLiteral("Original Size"));
-    QCOMPARE(p->Movie1->size(), QSize(320, 240));
+    QCOMPARE(p.movie()->size(), QSize(320, 240));
     QCOMPARE(p->size(), window);
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
 }
@@ -164,11 +164,11 @@ void TstScreens::snapshotHoldsTheFrame() {
     const QString clip = m_clips.path(QStringLiteral("frames.avi"));
     QVERIFY(p.openMovie(clip));
     // Frame 40, in seconds at 25 frames a second, shown paused.
-    p->Movie1->SetCurrentPosition(1.6);
+    p.movie()->SetCurrentPosition(1.6);
     const QImage expected = MediaFactory::decodeFrame(clip, 40);
     QVERIFY(!expected.isNull());
     const qreal ratio = p->devicePixelRatioF();
-    const QRect movie = p->Movie1->geometry();
+    const QRect movie = p.movie()->geometry();
     const QRect place(movie.topLeft() * ratio, movie.size() * ratio);
     auto differenceIn = [&](const QImage& picture) {
         return MediaFactory::meanDifference(picture.copy(place).scaled(expected.size(),
@@ -179,7 +179,7 @@ void TstScreens::snapshotHoldsTheFrame() {
     QTRY_VERIFY_WITH_TIMEOUT(differenceIn(p->SilverPanelPicture()) < 10, Wait);
 
     p.ui().SnapBtn->click();
-    const QImage shot = p->FrameBitmap;
+    const QImage shot = p.frameBitmap();
     QCOMPARE(shot.size(), p.ui().SilverPanel->size() * ratio);
     const double difference = differenceIn(shot);
     QVERIFY2(difference < 10, qPrintable(QString::number(difference)));

@@ -186,7 +186,7 @@ void TstTransport::stopOnDiscAtTrackStart() {
     FormFixture f;
     Prepare(f, Disc, false);
     f->Timer1Timer(); // the time text reads 0:00
-    QCOMPARE(f->State.CDTrackTimeText, QStringLiteral("0:00"));
+    QCOMPARE(f->player().shownTrackTimeMs(), std::optional<qint64>(0));
     f->StopBtnClick();
     // Stopped at a track start: nothing but Stop (no seek).
     QCOMPARE(f.drivers->last()->calls(), QStringList());
@@ -257,13 +257,13 @@ void TstTransport::shufflePick() {
     const QVector<int> tracks(12, 30);
     OpenDisc(f, tracks);
     unsigned seed = 0;
-    f->ShuffleSeed = [&seed] { return seed; };
+    f->player().setShuffleSeed([&seed] { return seed; });
     f->ShuffleBtnClick(); // reopens the disc: the first pick
 
     QSet<int> seen;
     for (seed = 0; seed < 300; ++seed) {
         f->PlayBtnClick();
-        const int track = f->State.CDPlayTrack;
+        const int track = f->player().playTrack();
         QVERIFY2(track >= 1 && track <= 12, qPrintable(QString::number(track)));
         // The device stands at the start of the picked track, playing.
         QCOMPARE(f.drivers->last()->position(), qint64(track - 1) * 30 * 75);
@@ -275,9 +275,9 @@ void TstTransport::shufflePick() {
     // The same seed picks the same track; the clock reseeds otherwise.
     seed = 7;
     f->PlayBtnClick();
-    const int first = f->State.CDPlayTrack;
+    const int first = f->player().playTrack();
     f->PlayBtnClick();
-    QCOMPARE(f->State.CDPlayTrack, first);
+    QCOMPARE(f->player().playTrack(), first);
 }
 
 QTEST_MAIN(TstTransport)

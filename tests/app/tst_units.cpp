@@ -23,7 +23,7 @@ void TstUnits::gaugeToggleTwice() {
     QVERIFY(ui.ProgressBar1->isChecked());
 
     ui.ProgressBar1->trigger();
-    QVERIFY(!f->State.ProgressBarOn);
+    QVERIFY(!f.state().ProgressBarOn);
     QVERIFY(ui.GuagePanel->isHidden());
     QVERIFY(ui.PosGuage->isHidden());
     QCOMPARE(ui.BarGuageBtn->text(), QStringLiteral("Progress Bar"));
@@ -35,7 +35,7 @@ void TstUnits::gaugeToggleTwice() {
     QCOMPARE(ui.PosGuage->Progress(), 25);
 
     f->BarGuageBtnClick();
-    QVERIFY(f->State.ProgressBarOn);
+    QVERIFY(f.state().ProgressBarOn);
     QVERIFY(!ui.GuagePanel->isHidden());
     QVERIFY(!ui.PosGuage->isHidden());
     QCOMPARE(ui.BarGuageBtn->text(), QStringLiteral("No Progress Bar"));
@@ -60,7 +60,7 @@ void TstUnits::unitsSwitchTwice() {
     QCOMPARE(ui.TrackLength->text(), QStringLiteral("in Frames:   1234"));
     QCOMPARE(ui.Time->text(), QStringLiteral("Frames:   5000"));
     // The cue interval keeps its number, now in frames.
-    QCOMPARE(f->State.CueInterval, 1.0);
+    QCOMPARE(f->player().cueInterval(), 1.0);
 
     f->FSBtnClick();
     QCOMPARE(f.movie->displayMode, 0);
@@ -91,8 +91,8 @@ void TstUnits::audioKindsSwitchFramesBack() {
 
     OpenThroughDialog(f, file);
     QCOMPARE(f.movie->displayMode, 0);
-    QCOMPARE(f->State.PositionDecimals, 2);
-    QCOMPARE(f->State.PositionUnitText, QStringLiteral("Seconds: "));
+    QCOMPARE(f.state().PositionDecimals, 2);
+    QCOMPARE(f.state().PositionUnitText, QStringLiteral("Seconds: "));
     QCOMPARE(f.ui().IntTypeLabel->text(), QStringLiteral("in Seconds"));
     QCOMPARE(f.ui().FSBtn->text(), QStringLiteral("Frames"));
     QVERIFY(!f.ui().FS1->isEnabled());

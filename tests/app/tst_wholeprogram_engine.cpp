@@ -83,8 +83,8 @@ void TstWholeProgram::videoOpensPlaysPausesStops() {
         QSKIP("ffmpeg could not make the clip");
     Program p;
     p.open(clip);
-    QCOMPARE(int(p->State.Route), int(mrMovie));
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QCOMPARE(int(p->player().route()), int(mrMovie));
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
     QVERIFY(p.errors.isEmpty());
     QCOMPARE(p.ui().FilePlaying->text(), QStringLiteral("clip.avi"));
     // The silver frame fits the 320 x 240 picture.
@@ -100,7 +100,7 @@ void TstWholeProgram::videoOpensPlaysPausesStops() {
     p.ui().Pause1->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "), Wait);
     const double paused = NumberIn(p.ui().TrackLength->text());
-    QSignalSpy ticks(p->Timer1, &QTimer::timeout);
+    QSignalSpy ticks(p.timer(), &QTimer::timeout);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, Wait);
     QCOMPARE(NumberIn(p.ui().TrackLength->text()), paused);
 
@@ -118,8 +118,8 @@ void TstWholeProgram::videoCueStepsAndFrames() {
         QSKIP("ffmpeg could not make the clip");
     Program p;
     p.open(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
-    TActiveMovie* movie = p->Movie1;
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
+    TActiveMovie* movie = p.movie();
     movie->SetCurrentPosition(2.0);
     QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), Wait);
 
@@ -131,7 +131,7 @@ void TstWholeProgram::videoCueStepsAndFrames() {
 
     // By a typed 0.5.
     p.ui().Edit1->setText(QStringLiteral("0.5"));
-    QCOMPARE(p->State.CueInterval, 0.5);
+    QCOMPARE(p->player().cueInterval(), 0.5);
     p.ui().FwdBtn->click();
     QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.5), Wait);
     p.ui().RewBtn->click();
@@ -159,15 +159,15 @@ void TstWholeProgram::exitAtFullScreenEndsTheProgram() {
         QSKIP("ffmpeg could not make the clip");
     Program p;
     p.open(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
     p.ui().PlayBtn->click();
     // The size button's last step is full screen.
-    while (!p->Movie1->FullScreenMode() && p->State.VideoSizeStep < 10)
+    while (!p.movie()->FullScreenMode() && p.state().VideoSizeStep < 10)
         p.ui().ScreenSizeBtn->click();
-    QVERIFY(p->Movie1->FullScreenMode());
+    QVERIFY(p.movie()->FullScreenMode());
     // Exit from the menu, with the program's own ending: a quit of the event
     // loop, which a window refusing to close would cancel.
-    p->Terminate = [] { QCoreApplication::quit(); };
+    p.setTerminate([] { QCoreApplication::quit(); });
     QCOMPARE(runLoopAndQuit([&p] { p.ui().Exit1->trigger(); }, Wait), 0);
     QVERIFY(p.errors.isEmpty());
 }
@@ -177,7 +177,7 @@ void TstWholeProgram::midiLoopsAtItsEnd() {
     QVERIFY(!song.isEmpty());
     Program p;
     p.open(song);
-    QCOMPARE(int(p->State.Route), int(mrAudio));
+    QCOMPARE(int(p->player().route()), int(mrAudio));
     QVERIFY(p.errors.isEmpty());
     QCOMPARE(p.ui().FilePlaying->text(), QStringLiteral("loop song.mid"));
     QCOMPARE(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "));
@@ -186,10 +186,9 @@ void TstWholeProgram::midiLoopsAtItsEnd() {
     p.ui().PlayBtn->click();
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
     // Near its end first, then back at its start, still playing.
-    const qint64 length = p->MediaPlayer1->Length();
-    QTRY_VERIFY_WITH_TIMEOUT(p->MediaPlayer1->Position() >= length - 400, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        p->MediaPlayer1->Position() < 600 && p->MediaPlayer1->Mode() == mpPlaying, Wait);
+    const qint64 length = p.device()->Length();
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() >= length - 400, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() < 600 && p.device()->Mode() == mpPlaying, Wait);
     QVERIFY(p.errors.isEmpty());
 }
 
@@ -198,11 +197,11 @@ void TstWholeProgram::midiNamedKarFallsBackToTheDevice() {
     QVERIFY(!song.isEmpty());
     Program p;
     p.open(song);
-    QCOMPARE(int(p->State.Route), int(mrOther));
+    QCOMPARE(int(p->player().route()), int(mrOther));
     // The movie control reports it cannot open the file; the device takes it.
-    QTRY_VERIFY_WITH_TIMEOUT(p->State.OtherViaDevice, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(p->MediaPlayer1->Enabled() && p->MediaPlayer1->IsOpen(), Wait);
-    QVERIFY(!p->Movie1->Enabled());
+    QTRY_COMPARE_WITH_TIMEOUT(p->player().loaded(), Player::Loaded::Device, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Enabled() && p.device()->IsOpen(), Wait);
+    QVERIFY(!p.movie()->Enabled());
     QCOMPARE(p.errors, QStringList());
     QCOMPARE(p.terminations, 0);
 
@@ -225,11 +224,11 @@ void TstWholeProgram::discImagePlaysStepsAndLoops() {
 
     // Forward to track 2, Rewind back to track 1.
     p.ui().ForwardBtn->click();
-    QCOMPARE(p->State.CDCurrentTrack, 2);
+    QCOMPARE(p->player().currentTrack(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 2"),
                               Wait);
     p.ui().RewindBtn->click();
-    QCOMPARE(p->State.CDCurrentTrack, 1);
+    QCOMPARE(p->player().currentTrack(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 1"),
                               Wait);
 
@@ -237,7 +236,7 @@ void TstWholeProgram::discImagePlaysStepsAndLoops() {
     p.ui().LoopBtn->click();
     p.ui().ForwardBtn->click();
     p.ui().ForwardBtn->click();
-    QCOMPARE(p->State.CDCurrentTrack, 3);
+    QCOMPARE(p->player().currentTrack(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 3"),
                               Wait);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 1"),

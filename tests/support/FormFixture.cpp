@@ -27,6 +27,34 @@ Ui::TMainForm& FormFixture::ui() const {
     return *m_form->ui;
 }
 
+QTimer* FormFixture::timer() const {
+    return m_form->Timer1;
+}
+
+TOpenDialog* FormFixture::dialog() const {
+    return m_form->OpenFileDialog;
+}
+
+QImage& FormFixture::frameBitmap() const {
+    return m_form->FrameBitmap;
+}
+
+PlayerState& FormFixture::state() const {
+    return m_form->State;
+}
+
+void FormFixture::setErrorBox(std::function<void(const QString&)> show) {
+    m_form->ShowErrorBox = std::move(show);
+}
+
+void FormFixture::setTerminate(std::function<void()> terminate) {
+    m_form->Terminate = std::move(terminate);
+}
+
+void FormFixture::setPrintDialog(std::function<bool(QPrinter&)> exec) {
+    m_form->ExecPrintDialog = std::move(exec);
+}
+
 void FormFixture::answerDialog(const QString& fileName) {
     m_answers.append(fileName);
 }

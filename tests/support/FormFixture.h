@@ -4,15 +4,20 @@
 #include "fakes/FakeMciDriver.h"
 #include "fakes/FakeMovie.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace Ui {
 class TMainForm;
 }
+class QPrinter;
+class QTimer;
+class TOpenDialog;
 
 // A main window over fake engines for tests. The error box and the end of the
 // program are recorded instead of shown; the open dialog answers from a queue
@@ -25,7 +30,16 @@ public:
 
     TMainForm* form() const { return m_form.get(); }
     TMainForm* operator->() const { return m_form.get(); }
+    // The form's own parts, as the tests look at them.
     Ui::TMainForm& ui() const;
+    QTimer* timer() const;
+    TOpenDialog* dialog() const;
+    QImage& frameBitmap() const;
+    PlayerState& state() const;
+    // Replace the error box, the end of the program and the print dialog.
+    void setErrorBox(std::function<void(const QString&)> show);
+    void setTerminate(std::function<void()> terminate);
+    void setPrintDialog(std::function<bool(QPrinter&)> exec);
 
     FakeMovie* movie = nullptr;
     FakeMciDriverFactory* drivers = nullptr; // owned by the MCI device

@@ -12,6 +12,8 @@
 
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,15 @@ struct Program {
         exposed = QTest::qWaitForWindowExposed(form.get());
     }
     Ui::TMainForm& ui() { return *form->ui; }
+    TActiveMovie* movie() { return form->Movie1; }
+    TMediaPlayer* device() { return form->MediaPlayer1; }
+    QTimer* timer() { return form->Timer1; }
+    const QImage& frameBitmap() { return form->FrameBitmap; }
+    const PlayerState& state() { return form->State; }
+    void setTerminate(std::function<void()> terminate) { form->Terminate = std::move(terminate); }
+    void setPrintDialog(std::function<bool(QPrinter&)> exec) {
+        form->ExecPrintDialog = std::move(exec);
+    }
     TMainForm* operator->() { return form.get(); }
     void open(const QString& path) {
         answer = path;
@@ -50,6 +61,6 @@ struct Program {
     // The Open command on a movie, and a bounded wait until it is open.
     bool openMovie(const QString& path, int waitMs = 10000) {
         open(path);
-        return QTest::qWaitFor([this] { return form->State.MovieOpened; }, waitMs);
+        return QTest::qWaitFor([this] { return form->player().movieOpen(); }, waitMs);
     }
 };

@@ -35,6 +35,7 @@ public:
     void SetRate(double rate) override { m_session.setRate(rate); }
     int DisplayMode() const override { return m_session.displayMode(); }
     void SetDisplayMode(int mode) override { m_session.setDisplayMode(mode); }
+    double FrameRate() const override { return m_session.frameRate(); }
     int MovieWindowSize() const override { return m_presentation.windowSize(); }
     void SetMovieWindowSize(int size) override;
     bool FullScreenMode() const override { return m_presentation.fullScreen(); }

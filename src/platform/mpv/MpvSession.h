@@ -82,6 +82,8 @@ public:
     double rate() const { return m_rate; }
     void setRate(double rate);
     int displayMode() const { return m_displayMode; }
+    // The container's frame rate, else mpv's estimate; 0 when neither is known.
+    double frameRate() const;
     void setDisplayMode(int mode);
     void run();
     void pause();
@@ -124,7 +126,6 @@ private:
     void syncPosition();
     void endOfPlay();
 
-    double frameRate() const;
     double toUnit(double seconds, bool whole) const;
     double fromUnit(double value) const;
 

@@ -1,0 +1,585 @@
+// The player as a state machine over the fake engines, with no window: commands
+// in, signals and engine calls out.
+#include "core/Player.h"
+#include "fakes/FakeMciDriver.h"
+#include "fakes/FakeMovie.h"
+#include "platform/VistrelError.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A movie control that knows its frame rate, as the real one does once a file
+// with a picture is open.
+class FramedMovie : public FakeMovie {
+public:
+    double FrameRate() const override { return 25; }
+};
+
+// The player between a fake movie control and an MCI device over fake drivers.
+// What the engines did is read from the fakes' logs.
+struct Bench {
+    QTemporaryDir dir;
+    FramedMovie movie;
+    FakeMciDriverFactory* drivers = new FakeMciDriverFactory;
+    TMediaPlayer device{std::unique_ptr<MciDriverFactory>(drivers)};
+    Player player{movie, device};
+
+    // A file that exists (the device opens only existing files).
+    QString file(const QString& name) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("fake media");
+        return path;
+    }
+    void openMovie(MediaRoute route) {
+        player.select(route);
+        player.switchOff();
+        QObject::connect(&movie, &TActiveMovie::OnOpenComplete, &player, &Player::movieOpened,
+                         Qt::UniqueConnection);
+        player.giveToMovie(file(QStringLiteral("clip.avi")));
+        movie.position = 4;
+        movie.selectionStart = 0.5;
+        movie.clearLog();
+    }
+    void openMidi(qint64 lengthMs = 60000) {
+        drivers->setScript(MciDriverFactory::Sequencer, FakeMciDriver::Script::file(lengthMs));
+        player.select(mrAudio, dtSequencer);
+        player.switchOff();
+        player.switchToDevice(file(QStringLiteral("song.mid")));
+        player.openDevice();
+        drivers->last()->clearCalls();
+    }
+    void openDisc(const QVector<int>& trackSeconds = {200, 185, 240}) {
+        drivers->setScript(MciDriverFactory::CDAudio, FakeMciDriver::Script::cd(trackSeconds));
+        player.select(mrCD, dtCDAudio);
+        player.switchOff();
+        player.switchToDevice(QString());
+        player.openDevice();
+        player.discOpened();
+        player.readDisc();
+        drivers->last()->clearCalls();
+    }
+    QStringList deviceCalls() const {
+        return drivers->last() ? drivers->last()->calls() : QStringList();
+    }
+};
+
+// Runs the transport command of this name.
+void Run(Player& player, const QString& name) {
+    using Command = void (Player::*)();
+    static const QHash<QString, Command> commands{{"play", &Player::play},
+                                                  {"pause", &Player::pause},
+                                                  {"stop", &Player::stop},
+                                                  {"forward", &Player::forward},
+                                                  {"rewind", &Player::rewind}};
+    (player.*commands.value(name))();
+}
+
+} // namespace
+
+class TstPlayer : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithNothingOpen();
+    void loadedFollowsTheOpen_data();
+    void loadedFollowsTheOpen();
+    void movieCommands_data();
+    void movieCommands();
+    void midiCommands_data();
+    void midiCommands();
+    void chosenKindDecidesTheEngine();
+    void discReadingConvertsToMilliseconds_data();
+    void discReadingConvertsToMilliseconds();
+    void firstDiscReadingStoppedLooksPaused();
+    void stopOnTheDisc_data();
+    void stopOnTheDisc();
+    void trackSteps();
+    void shufflePick_data();
+    void shufflePick();
+    void discRules_data();
+    void discRules();
+    void replayAfterNotice_data();
+    void replayAfterNotice();
+    void cueInterval_data();
+    void cueInterval();
+    void midiCue_data();
+    void midiCue();
+    void progressReadsTimeWithoutSwitchingUnits_data();
+    void progressReadsTimeWithoutSwitchingUnits();
+    void seekToMovesInTime();
+    void endingAfterFailedOpen();
+};
+
+void TstPlayer::startsWithNothingOpen() {
+    Bench b;
+    QCOMPARE(b.player.route(), mrNone);
+    QCOMPARE(b.player.loaded(), Player::Loaded::MovieControl);
+    QVERIFY(!b.device.Enabled());
+    QVERIFY(!b.player.movieOpen() && !b.player.onDevice());
+    QCOMPARE(b.player.cueInterval(), 1.0);
+    QVERIFY(!b.player.loopOn() && !b.player.shuffleOn() && !b.player.ending());
+    // Nothing open: every command leaves the device alone.
+    b.player.play();
+    b.player.stop();
+    QCOMPARE(b.drivers->created(), 0);
+}
+
+void TstPlayer::loadedFollowsTheOpen_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<Player::Loaded>>("changes");
+    QTest::addColumn<bool>("movieOn");
+    QTest::addColumn<bool>("deviceOn");
+    using L = Player::Loaded;
+    QTest::newRow("movie, open at once")
+        << "movie nested" << QList<L>{L::Nothing, L::MovieControl, L::Movie} << true << false;
+    QTest::newRow("movie, open later")
+        << "movie manual" << QList<L>{L::Nothing, L::MovieControl} << true << false;
+    QTest::newRow("movie, open later, completed")
+        << "movie completed" << QList<L>{L::Nothing, L::MovieControl, L::Movie} << true << false;
+    QTest::newRow("device") << "midi" << QList<L>{L::Nothing, L::Device} << false << true;
+    QTest::newRow("device closed")
+        << "midi closed" << QList<L>{L::Nothing, L::Device, L::Nothing} << false << false;
+    QTest::newRow("other, the control fails at once")
+        << "other fails" << QList<L>{L::Nothing, L::MovieControl, L::Device} << true << false;
+}
+
+void TstPlayer::loadedFollowsTheOpen() {
+    QFETCH(QString, how);
+    QFETCH(QList<Player::Loaded>, changes);
+    QFETCH(bool, movieOn);
+    QFETCH(bool, deviceOn);
+    Bench b;
+    QSignalSpy spy(&b.player, &Player::loadedChanged);
+    QObject::connect(&b.movie, &TActiveMovie::OnOpenComplete, &b.player, &Player::movieOpened);
+    b.movie.openTiming = how == QLatin1String("movie nested") ? FakeMovie::Timing::Nested
+                                                              : FakeMovie::Timing::Manual;
+    if (how.startsWith(QLatin1String("movie"))) {
+        b.player.select(mrMovie);
+        b.player.switchOff();
+        b.player.giveToMovie(b.file(QStringLiteral("clip.avi")));
+        if (how == QLatin1String("movie completed"))
+            QVERIFY(b.movie.finishOpen());
+    } else if (how.startsWith(QLatin1String("midi"))) {
+        b.openMidi();
+        if (how == QLatin1String("midi closed"))
+            b.player.closeDevice();
+    } else {
+        // The window hands the file to the device when the control reports
+        // its error; here the error comes while the name is given.
+        b.movie.openTiming = FakeMovie::Timing::Nested;
+        b.movie.openFails = true;
+        const QString name = b.file(QStringLiteral("clip.xyz"));
+        QObject::connect(&b.movie, &TActiveMovie::OnError, &b.player,
+                         [&] { b.player.switchToDevice(name); });
+        b.player.select(mrOther);
+        b.player.switchOff();
+        QVERIFY(b.player.giveOtherToMovie(name));
+    }
+    QList<Player::Loaded> seen;
+    for (const QList<QVariant>& change : spy)
+        seen << change.at(0).value<Player::Loaded>();
+    QCOMPARE(seen, changes);
+    QCOMPARE(b.movie.Enabled(), movieOn);
+    QCOMPARE(b.device.Enabled(), deviceOn);
+}
+
+void TstPlayer::movieCommands_data() {
+    QTest::addColumn<MediaRoute>("route");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("calls");
+    const QList<std::pair<const char*, MediaRoute>> routes{
+        {"video", mrMovie}, {"wave", mrWavAudio}, {"other", mrOther}};
+    for (const auto& [name, route] : routes) {
+        QTest::addRow("%s play", name) << route << "play" << QStringList{"Run"};
+        QTest::addRow("%s pause", name) << route << "pause" << QStringList{"Pause"};
+        QTest::addRow("%s stop", name) << route << "stop" << QStringList{"Stop"};
+        QTest::addRow("%s forward", name)
+            << route << "forward" << QStringList{"SetCurrentPosition:10"};
+        QTest::addRow("%s rewind", name)
+            << route << "rewind" << QStringList{"SetCurrentPosition:0.5"};
+    }
+}
+
+void TstPlayer::movieCommands() {
+    QFETCH(MediaRoute, route);
+    QFETCH(QString, command);
+    QFETCH(QStringList, calls);
+    Bench b;
+    b.openMovie(route);
+    QVERIFY(b.player.movieOpen());
+    Run(b.player, command);
+    QCOMPARE(b.movie.calls, calls);
+    QCOMPARE(b.drivers->created(), 0);
+}
+
+void TstPlayer::midiCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("playingFirst");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("play") << "play" << false << QStringList{"play"} << int(mpPlaying);
+    QTest::newRow("pause") << "pause" << true << QStringList{"pause"} << int(mpPaused);
+    QTest::newRow("stop") << "stop" << true << QStringList{"pause", "seek:0"} << int(mpStopped);
+    QTest::newRow("forward") << "forward" << true << QStringList{"pause", "seek:60000"}
+                             << int(mpStopped);
+    QTest::newRow("rewind") << "rewind" << true << QStringList{"pause", "seek:0"} << int(mpStopped);
+}
+
+void TstPlayer::midiCommands() {
+    QFETCH(QString, command);
+    QFETCH(bool, playingFirst);
+    QFETCH(QStringList, calls);
+    QFETCH(int, mode);
+    Bench b;
+    b.openMidi();
+    if (playingFirst) {
+        b.player.play();
+        b.drivers->clock().advance(5000);
+        b.drivers->last()->clearCalls();
+    }
+    Run(b.player, command);
+    QCOMPARE(b.deviceCalls(), calls);
+    QCOMPARE(int(b.player.deviceMode()), mode);
+    // Play asks the device for its notices: the status poll follows it from then on.
+    QCOMPARE(b.player.devicePolled(), true);
+    QVERIFY(b.movie.calls.isEmpty());
+}
+
+void TstPlayer::chosenKindDecidesTheEngine() {
+    // A movie is open; choosing MIDI from the menu leaves nothing to play.
+    Bench b;
+    b.openMovie(mrMovie);
+    b.player.select(mrAudio);
+    b.player.play();
+    QVERIFY(b.movie.calls.isEmpty());
+    // Back on a kind the movie control serves, it plays.
+    b.player.select(mrWavAudio);
+    b.player.play();
+    QCOMPARE(b.movie.calls, QStringList{QStringLiteral("Run")});
+}
+
+void TstPlayer::discReadingConvertsToMilliseconds_data() {
+    QTest::addColumn<qint64>("playedMs");
+    QTest::addColumn<int>("track");
+    QTest::addColumn<qint64>("trackTimeMs");
+    QTest::addColumn<qint64>("lengthOfShownTrackMs");
+    QTest::newRow("start") << qint64(0) << 1 << qint64(0) << qint64(200000);
+    QTest::newRow("into track 1") << qint64(125600) << 1 << qint64(125000) << qint64(200000);
+    // The length shown is that of the track current before the reading.
+    QTest::newRow("into track 2") << qint64(205000) << 2 << qint64(5000) << qint64(200000);
+    QTest::newRow("track 3") << qint64(390000) << 3 << qint64(5000) << qint64(200000);
+}
+
+void TstPlayer::discReadingConvertsToMilliseconds() {
+    QFETCH(qint64, playedMs);
+    QFETCH(int, track);
+    QFETCH(qint64, trackTimeMs);
+    QFETCH(qint64, lengthOfShownTrackMs);
+    Bench b;
+    b.openDisc();
+    b.player.play();
+    b.drivers->clock().advance(playedMs);
+    const Player::DiscReading r = b.player.readDisc();
+    QCOMPARE(r.mode, mpPlaying);
+    QCOMPARE(r.trackCount, 3);
+    QCOMPARE(r.discLengthMs, qint64(625000));
+    QCOMPARE(r.lengthTrack, 1);
+    QCOMPARE(r.trackLengthMs, lengthOfShownTrackMs);
+    QCOMPARE(r.currentTrack, track);
+    QCOMPARE(r.trackTimeMs, trackTimeMs);
+    QCOMPARE(b.player.currentTrack(), track);
+    QCOMPARE(b.player.shownTrackTimeMs(), std::optional<qint64>(trackTimeMs));
+    // Reading leaves the disc's own time format alone.
+    QCOMPARE(b.device.TimeFormat(), tfTMSF);
+    QVERIFY(b.deviceCalls().isEmpty() || b.deviceCalls() == QStringList{QStringLiteral("play")});
+}
+
+void TstPlayer::firstDiscReadingStoppedLooksPaused() {
+    // No time has been shown yet: a stopped disc reads as paused away from a
+    // track start. Once 0:00 has been shown, it reads as stopped.
+    Bench b;
+    b.drivers->setScript(MciDriverFactory::CDAudio, FakeMciDriver::Script::cd({100, 100}));
+    b.player.select(mrCD, dtCDAudio);
+    b.player.switchToDevice(QString());
+    b.player.openDevice();
+    b.player.discOpened();
+    QCOMPARE(b.player.shownTrackTimeMs(), std::nullopt);
+    QVERIFY(b.player.readDisc().pausedLook);
+    QVERIFY(!b.player.readDisc().pausedLook);
+}
+
+void TstPlayer::stopOnTheDisc_data() {
+    QTest::addColumn<qint64>("playedMs");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QStringList>("calls");
+    // Playing, twice back: to this track's start, then further while it plays.
+    QTest::newRow("playing mid-track 2")
+        << qint64(230000) << true
+        << QStringList{"pause", "seek:15000", "play", "pause", "seek:0", "play", "pause"};
+    QTest::newRow("stopped mid-track 2") << qint64(230000) << false << QStringList{"seek:15000"};
+    QTest::newRow("stopped at track 1's start") << qint64(0) << false << QStringList();
+}
+
+void TstPlayer::stopOnTheDisc() {
+    QFETCH(qint64, playedMs);
+    QFETCH(bool, playing);
+    QFETCH(QStringList, calls);
+    Bench b;
+    b.openDisc();
+    b.player.play();
+    b.drivers->clock().advance(playedMs);
+    if (!playing)
+        b.player.stopDevice();
+    b.player.readDisc();
+    b.drivers->last()->clearCalls();
+    b.player.stop();
+    QCOMPARE(b.deviceCalls(), calls);
+    QCOMPARE(b.player.deviceMode(), mpStopped);
+}
+
+void TstPlayer::trackSteps() {
+    Bench b;
+    b.openDisc();
+    b.player.play();
+    b.drivers->clock().advance(10000);
+    b.player.seekNextTrack();
+    QCOMPARE(b.player.currentTrack(), 2);
+    QCOMPARE(b.player.deviceMode(), mpStopped);
+    b.player.resume();
+    QCOMPARE(b.player.deviceMode(), mpPlaying);
+    b.player.seekNextTrack();
+    QCOMPARE(b.player.currentTrack(), 3);
+    b.drivers->clock().advance(500);
+    // Within the first second: two steps back land two tracks back.
+    b.player.seekPriorTrack();
+    QCOMPARE(b.player.currentTrack(), 1);
+}
+
+void TstPlayer::shufflePick_data() {
+    QTest::addColumn<unsigned>("seed");
+    for (unsigned seed : {1u, 3u, 7u, 42u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TstPlayer::shufflePick() {
+    QFETCH(unsigned, seed);
+    Bench b;
+    b.openDisc({60, 60, 60, 60, 60});
+    QVERIFY(b.player.toggleShuffle());
+    b.player.setShuffleSeed([seed] { return seed; });
+    b.player.play();
+    const int picked = b.player.playTrack();
+    QVERIFY(picked >= 1 && picked <= 5);
+    // The device starts at the start of the picked track.
+    QCOMPARE(b.device.PositionMs(), b.device.TrackPositionMs(picked));
+    QCOMPARE(b.player.deviceMode(), mpPlaying);
+    // The same seed picks the same track again.
+    b.player.stopDevice();
+    b.player.play();
+    QCOMPARE(b.player.playTrack(), picked);
+    // Played on into another track: pick again.
+    b.player.readDisc();
+    QVERIFY(!b.player.picksAgain());
+    b.drivers->last()->setPosition(b.device.TrackPositionMs(picked % 5 + 1) * 75 / 1000);
+    b.player.readDisc();
+    QVERIFY(b.player.picksAgain());
+}
+
+void TstPlayer::discRules_data() {
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<qint64>("playedMs");
+    QTest::addColumn<bool>("stopAfter");
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<bool>("restartsStopped");
+    QTest::newRow("last track's end, loop") << true << qint64(120000) << false << true << true;
+    QTest::newRow("last track's end, no loop") << false << qint64(120000) << false << true << false;
+    QTest::newRow("stopped on the last track, no loop")
+        << false << qint64(110000) << true << false << false;
+    QTest::newRow("first track, loop") << true << qint64(30000) << true << false << false;
+}
+
+void TstPlayer::discRules() {
+    QFETCH(bool, loop);
+    QFETCH(qint64, playedMs);
+    QFETCH(bool, stopAfter);
+    QFETCH(bool, atEnd);
+    QFETCH(bool, restartsStopped);
+    Bench b;
+    b.openDisc({60, 60});
+    if (loop)
+        QVERIFY(b.player.toggleLoop());
+    b.player.play();
+    b.drivers->clock().advance(playedMs);
+    b.player.readDisc();
+    b.player.readDisc(); // the length shown is the current track's now
+    if (stopAfter)
+        b.player.stopDevice();
+    QCOMPARE(b.player.atEndOfLastTrack(), atEnd);
+    QCOMPARE(b.player.restartsStoppedDisc(), restartsStopped);
+}
+
+void TstPlayer::replayAfterNotice_data() {
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<qint64>("playedMs");
+    QTest::addColumn<bool>("replays");
+    QTest::newRow("ran to the end, loop") << true << qint64(20000) << true;
+    QTest::newRow("ran to the end, no loop") << false << qint64(20000) << false;
+    QTest::newRow("mid-way, loop") << true << qint64(5000) << false;
+}
+
+void TstPlayer::replayAfterNotice() {
+    QFETCH(bool, loop);
+    QFETCH(qint64, playedMs);
+    QFETCH(bool, replays);
+    Bench b;
+    b.openMidi(10000);
+    if (loop)
+        b.player.toggleLoop();
+    b.player.play();
+    b.drivers->clock().advance(playedMs);
+    if (playedMs < 10000)
+        b.player.stopDevice();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(b.player.replaysAfterNotice(), replays);
+    QCOMPARE(b.player.replaysAtEnd(), replays);
+    QCOMPARE(b.device.TimeFormat(), tfMilliseconds);
+}
+
+void TstPlayer::cueInterval_data() {
+    QTest::addColumn<MediaRoute>("route");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<double>("interval");
+    QTest::newRow("video, 2.5") << mrMovie << "2.5" << false << 2.5;
+    QTest::newRow("wave, leading number") << mrWavAudio << " 3x" << false << 3.0;
+    QTest::newRow("video, zero") << mrMovie << "0" << true << 1.0;
+    QTest::newRow("video, longer than the media") << mrMovie << "11" << true << 1.0;
+    QTest::newRow("video, negative") << mrMovie << "-2" << false << -2.0;
+    QTest::newRow("other on the movie control") << mrOther << "4" << false << 4.0;
+    QTest::newRow("MIDI: not taken") << mrAudio << "5" << false << 7.0;
+    QTest::newRow("disc: not taken") << mrCD << "0" << false << 7.0;
+}
+
+void TstPlayer::cueInterval() {
+    QFETCH(MediaRoute, route);
+    QFETCH(QString, text);
+    QFETCH(bool, reset);
+    QFETCH(double, interval);
+    Bench b;
+    b.openMovie(route == mrCD || route == mrAudio ? mrMovie : route);
+    b.player.select(route);
+    b.player.setCueInterval(7);
+    QCOMPARE(b.player.takeCueInterval(text), reset);
+    QCOMPARE(b.player.cueInterval(), interval);
+    if (route == mrMovie) {
+        b.player.setCueInterval(1.5);
+        b.player.cueForward(QStringLiteral("not read"));
+        b.player.cueBack(QString());
+        QCOMPARE(b.movie.calls, (QStringList{"SetCurrentPosition:5.5", "SetCurrentPosition:4"}));
+    }
+}
+
+void TstPlayer::midiCue_data() {
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("positionMs");
+    QTest::newRow("forward 10") << true << "10" << qint64(15000);
+    QTest::newRow("forward past the end: stays") << true << "55" << qint64(5000);
+    QTest::newRow("back 3") << false << "3" << qint64(2000);
+    QTest::newRow("back past the start: stays") << false << "5" << qint64(5000);
+}
+
+void TstPlayer::midiCue() {
+    QFETCH(bool, forward);
+    QFETCH(QString, text);
+    QFETCH(qint64, positionMs);
+    Bench b;
+    b.openMidi();
+    b.player.play();
+    b.drivers->clock().advance(5000);
+    if (forward)
+        b.player.cueForward(text);
+    else
+        b.player.cueBack(text);
+    // Back also steps the device (one tenth of the length) first, from where
+    // it stands; only then is the whole-second cue taken.
+    if (forward)
+        QCOMPARE(b.player.devicePositionMs(), positionMs);
+    QCOMPARE(b.player.deviceMode(), mpPlaying);
+
+    // A text that is no whole number stops the cue before the device moves.
+    b.drivers->last()->clearCalls();
+    QVERIFY_THROWS_EXCEPTION(EConvertError, b.player.cueForward(QStringLiteral("1.5")));
+    QVERIFY(b.deviceCalls().isEmpty());
+}
+
+void TstPlayer::progressReadsTimeWithoutSwitchingUnits_data() {
+    QTest::addColumn<int>("displayMode");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<double>("duration");
+    QTest::newRow("seconds") << 0 << 4.0 << 10.0;
+    QTest::newRow("frames") << 1 << 100.0 << 250.0;
+}
+
+void TstPlayer::progressReadsTimeWithoutSwitchingUnits() {
+    QFETCH(int, displayMode);
+    QFETCH(double, position);
+    QFETCH(double, duration);
+    Bench b;
+    b.openMovie(mrMovie);
+    b.movie.displayMode = displayMode;
+    b.movie.position = position;
+    b.movie.duration = duration;
+    const Player::Progress p = b.player.progress();
+    QVERIFY(p.hasMedia);
+    QCOMPARE(p.positionMs, 4000.0);
+    QCOMPARE(p.lengthMs, 10000.0);
+    QCOMPARE(p.status, Player::Progress::Status::Paused);
+    QCOMPARE(b.movie.callCount(QStringLiteral("SetDisplayMode")), 0);
+
+    // The device: the disc's track in milliseconds, its time format kept.
+    Bench d;
+    d.openDisc();
+    d.player.play();
+    d.drivers->clock().advance(203000);
+    d.player.readDisc();
+    const Player::Progress disc = d.player.progress();
+    QCOMPARE(disc.discTrack, 2);
+    QCOMPARE(disc.lengthMs, 185000.0);
+    QCOMPARE(disc.positionMs, 3000.0);
+    QCOMPARE(disc.status, Player::Progress::Status::Playing);
+    QCOMPARE(d.device.TimeFormat(), tfTMSF);
+}
+
+void TstPlayer::seekToMovesInTime() {
+    Bench b;
+    b.openMovie(mrMovie);
+    b.movie.displayMode = 1;
+    b.player.seekTo(2000);
+    QCOMPARE(b.movie.calls, QStringList{QStringLiteral("SetCurrentPosition:50")});
+
+    Bench m;
+    m.openMidi();
+    m.player.play();
+    m.player.seekTo(30000);
+    QCOMPARE(m.player.devicePositionMs(), qint64(30000));
+    QCOMPARE(m.player.deviceMode(), mpPlaying);
+}
+
+void TstPlayer::endingAfterFailedOpen() {
+    Bench b;
+    b.openMidi();
+    QSignalSpy ended(&b.player, &Player::ended);
+    b.player.endAfterFailedOpen();
+    b.player.endAfterFailedOpen();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(b.player.ending());
+    QVERIFY(!b.player.progress().hasMedia);
+}
+
+QTEST_MAIN(TstPlayer)
+#include "tst_player.moc"

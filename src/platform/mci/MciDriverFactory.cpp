@@ -1,6 +1,8 @@
 // The real drivers of the MCI device.
 #include "platform/Engines.h"
 
+#include "platform/audio/SoundServerRetry.h"
+
 #include "platform/mci/CdAudioDriver.h"
 #include "platform/mci/CdDisc.h"
 #include "platform/mci/GenericDriver.h"
@@ -15,9 +17,9 @@ public:
     std::unique_ptr<MciDriver> create(Kind kind) override {
         switch (kind) {
         case CDAudio:
-            return std::make_unique<CdAudioDriver>();
+            return std::make_unique<CdAudioDriver>(CdDisc::ReadMethod::Auto, m_soundServer);
         case Sequencer:
-            return std::make_unique<SequencerDriver>();
+            return std::make_unique<SequencerDriver>(m_soundServer);
         case Generic:
         case GenericVideo:
             // One driver serves both: it shows a window when the file has video.
@@ -25,6 +27,11 @@ public:
         }
         return nullptr;
     }
+
+private:
+    // The device makes a driver for every file: their outputs share what
+    // they learned about the sound server.
+    const std::shared_ptr<SoundServerRetry> m_soundServer = std::make_shared<SoundServerRetry>();
 };
 
 } // namespace

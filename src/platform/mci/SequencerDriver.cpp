@@ -277,8 +277,8 @@ private:
     int m_stateSentBefore = 0;
 };
 
-SequencerDriver::SequencerDriver(QObject* parent)
-    : MciDriver(parent), m_output(std::make_unique<PcmOutput>()) {
+SequencerDriver::SequencerDriver(std::shared_ptr<SoundServerRetry> soundServer, QObject* parent)
+    : MciDriver(parent), m_output(std::make_unique<PcmOutput>(std::move(soundServer))) {
     connect(m_output.get(), &PcmOutput::drained, this, &SequencerDriver::drained);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 class PcmOutput;
+class SoundServerRetry;
 
 // The MIDI sequencer: a Standard MIDI File played by FluidSynth with a General
 // MIDI SoundFont (VISTREL_SOUNDFONT when set, else the system's default-GM.sf2)
@@ -19,7 +20,9 @@ class PcmOutput;
 class SequencerDriver : public MciDriver {
     Q_OBJECT
 public:
-    explicit SequencerDriver(QObject* parent = nullptr);
+    // `soundServer` is shared by the outputs of the drivers one maker makes.
+    explicit SequencerDriver(std::shared_ptr<SoundServerRetry> soundServer = {},
+                             QObject* parent = nullptr);
     ~SequencerDriver() override;
 
     // The SoundFont the sequencer uses.

@@ -6,11 +6,11 @@
 #include "app/TMainForm.h"
 #include "app/Translations.h"
 #include "platform/Engines.h"
+#include "platform/UiPost.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
-#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -38,7 +38,7 @@ protected:
         if (event->type() == QEvent::Paint && m_job) {
             watched->removeEventFilter(this);
             // The paint in hand finishes and reaches the screen first.
-            QTimer::singleShot(0, this, [this] {
+            UiPost::queue(this, [this] {
                 std::function<void()> job = std::move(m_job);
                 m_job = nullptr;
                 job();

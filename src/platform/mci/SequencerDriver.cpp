@@ -1,5 +1,6 @@
 #include "platform/mci/SequencerDriver.h"
 
+#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/audio/PcmOutput.h"
 #include "platform/mci/Smf.h"
@@ -11,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -349,13 +349,10 @@ void SequencerDriver::play() {
     if (m_position >= length()) {
         // Reported from the event loop, unless a seek, a play or a close
         // came first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, run = m_run] {
-                if (run == m_run && !m_playing)
-                    emit endOfMedia();
-            },
-            Qt::QueuedConnection);
+        UiPost::queue(this, [this, run = m_run] {
+            if (run == m_run && !m_playing)
+                emit endOfMedia();
+        });
         return;
     }
     m_engine->prepare(m_position);

@@ -556,10 +556,6 @@ qint64 TMediaPlayer::Frames() const {
     return d->frames;
 }
 
-void TMediaPlayer::SetFrames(qint64 frames) {
-    d->frames = frames;
-}
-
 bool TMediaPlayer::Notify() const {
     return d->notify;
 }

@@ -26,5 +26,4 @@ struct PlayerState {
     QString FileExtension;
     QString CDTrackTimeText;
     QString CDTrackLengthText;
-    double GaugePercent = 0.0;
 };

@@ -74,6 +74,9 @@ public:
     // desktop, a drop) through the same guard as every handler: an error ends
     // that work only and shows in the standard error box.
     void RunHandler(const std::function<void()>& handler);
+    // The guard that runs the window's handlers: what reports a fatal error
+    // ends the handler under way through it.
+    HandlerGuard& Guard() { return *m_guard; }
     // The two halves of the Open command around its dialog.
     void StopDeviceForOpen();
     void OpenChosenFile();

@@ -15,11 +15,11 @@ namespace {
 void ReportAndEnd(TMainForm& form, const QStringList& lines) {
     form.Ending = true;
     {
-        const HandlerGuard::ModalLevel level;
+        const HandlerGuard::ModalLevel level(form.Guard());
         form.ShowErrorBox(lines.join(QLatin1Char('\n')));
     }
     form.Terminate();
-    HandlerGuard::EndHandler();
+    form.Guard().EndHandler();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Help.h"
 #include "app/PlayerState.h"
 #include "platform/TActiveMovie.h"
 #include "platform/TMediaPlayer.h"
@@ -40,6 +41,9 @@ public:
     PlayerState State;
     // The About box, made by the program entry after the form; not owned.
     TMediaAboutBox* MediaAboutBox = nullptr;
+    // The program's help file: the help book's contents page, set again when
+    // the program's own help window shows it.
+    QString HelpFile = QString::fromLatin1(HelpContentsPage);
 
     // Shows a modal error box with one OK button; tests replace it.
     std::function<void(const QString& message)> ShowErrorBox;

@@ -1,7 +1,6 @@
 // The program entry.
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
-#include "app/Help.h"
 #include "app/MprisService.h"
 #include "app/TMainForm.h"
 #include "app/Translations.h"
@@ -83,7 +82,6 @@ int main(int argc, char* argv[]) {
 
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
-    app.setProperty("helpFile", QString::fromLatin1(HelpContentsPage));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.morvane.Vistrel"));
 
     TActiveMovie* movie = CreateMovieControl();

@@ -1,5 +1,6 @@
 // The PCM output on the test sound server and with no server at all.
 #include "platform/audio/PcmOutput.h"
+#include "support/HoldsFor.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
@@ -145,8 +146,8 @@ void TestPcmOutput::pauseHoldsThePlayedCount() {
     QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 20, 2000);
     out.pause(true);
     const qint64 held = out.playedFrames();
-    QTest::qWait(150);
-    QCOMPARE(out.playedFrames(), held);
+    // Long enough for a running output to play thousands of frames.
+    QVERIFY(HoldsFor(150, [&] { return out.playedFrames() == held; }));
     out.pause(false);
     QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > held, 2000);
     out.stop();

@@ -3,6 +3,7 @@
 #include "platform/VistrelError.h"
 #include "platform/audio/PcmOutput.h"
 #include "platform/mci/SequencerDriver.h"
+#include "support/HoldsFor.h"
 #include "support/MidiWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
@@ -151,8 +152,8 @@ void TestSequencer::positionAfterASeek() {
     seq.p.Pause();
     const qint64 held = seq.p.Position();
     QVERIFY(held > 350 && held < 1347);
-    QTest::qWait(100);
-    QCOMPARE(seq.p.Position(), held);
+    // Long enough for a playing song to move on by many milliseconds.
+    QVERIFY(HoldsFor(100, [&] { return seq.p.Position() == held; }));
     QCOMPARE(seq.p.Mode(), mpPaused);
 }
 

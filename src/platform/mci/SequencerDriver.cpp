@@ -34,6 +34,11 @@ constexpr int MaxEventsPerRender = 1024;
 // FluidSynth's messages are details for the developer (the user gets our own
 // errors): they go to the log, at most a few a second, so a file that makes
 // it complain on every event cannot flood it.
+//
+// The one process-wide state of the sequencer, on purpose: FluidSynth keeps a
+// single log function per level for the whole process (no synthesizer or
+// settings object carries one), so its sink and the rate limit's counters are
+// statics here, installed once and shared by every synthesizer.
 class FluidLog {
 public:
     static void install() {

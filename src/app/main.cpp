@@ -85,7 +85,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.morvane.Vistrel"));
 
     TActiveMovie* movie = CreateMovieControl();
-    std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
+    // The sequencers' library, opened after the first picture (below).
+    const std::shared_ptr<FluidSynth> fluidSynth = CreateFluidSynth();
+    std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory(fluidSynth);
     if (!movie || !drivers) {
         delete movie;
         QMessageBox::critical(
@@ -108,8 +110,8 @@ int main(int argc, char* argv[]) {
     // The window maps first. The engine libraries, the program's icon and the
     // hidden About box come right after its first picture; the About entry
     // makes the box itself if it is chosen before that.
-    new AfterFirstPaint(&MainForm, [&MainForm] {
-        PreloadEngineLibraries();
+    new AfterFirstPaint(&MainForm, [&MainForm, fluidSynth] {
+        PreloadEngineLibraries(fluidSynth);
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TMediaAboutBox::ProgramPicture())));
         if (!MainForm.MediaAboutBox)
             MainForm.MediaAboutBox = new TMediaAboutBox(&MainForm);

@@ -2,6 +2,7 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/VistrelError.h"
 #include "platform/audio/PcmOutput.h"
+#include "platform/mci/FluidSynth.h"
 #include "platform/mci/SequencerDriver.h"
 #include "support/HoldsFor.h"
 #include "support/MidiWriter.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +66,7 @@ private slots:
     void badFilesFailToOpen();
     void soundFontProblemsFailToOpen_data();
     void soundFontProblemsFailToOpen();
+    void missingSynthesizerFailsToOpen();
     void hostileFiles_data();
     void hostileFiles();
     void denseSongPlaysWithoutFreezing();
@@ -264,6 +267,21 @@ void TestSequencer::soundFontProblemsFailToOpen() {
         QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
     }
     QVERIFY(!seq.p.IsOpen());
+}
+
+// Without FluidSynth (not installed), a good file is refused in the device's
+// words, and the log says which library is missing.
+void TestSequencer::missingSynthesizerFailsToOpen() {
+    SequencerDriver driver(std::make_shared<FluidSynth>("libvistrel-absent-synth.so.3"));
+    const QString file = write(QStringLiteral("fine.mid"), tempoChangeSong().bytes());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot load libvistrel-absent-synth"));
+    try {
+        driver.open(file);
+        QFAIL("the file opened");
+    } catch (const EMCIDeviceError& e) {
+        QCOMPARE(e.message(), QStringLiteral("The MIDI synthesizer could not be started."));
+    }
+    QCOMPARE(driver.length(), 0);
 }
 
 namespace {

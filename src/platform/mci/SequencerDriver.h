@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class FluidSynth;
 class PcmOutput;
 class SoundServerRetry;
 
@@ -20,8 +21,11 @@ class SoundServerRetry;
 class SequencerDriver : public MciDriver {
     Q_OBJECT
 public:
-    // `soundServer` is shared by the outputs of the drivers one maker makes.
-    explicit SequencerDriver(std::shared_ptr<SoundServerRetry> soundServer = {},
+    // `fluidSynth` is the library to play with (one of its own when not
+    // given); `soundServer` is shared by the outputs of the drivers one maker
+    // makes.
+    explicit SequencerDriver(std::shared_ptr<FluidSynth> fluidSynth = {},
+                             std::shared_ptr<SoundServerRetry> soundServer = {},
                              QObject* parent = nullptr);
     ~SequencerDriver() override;
 
@@ -49,6 +53,7 @@ private:
     void drained();
     void reportDropped();
 
+    const std::shared_ptr<FluidSynth> m_fluidSynth;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<PcmOutput> m_output;
     qint64 m_position = 0; // ms: where play started, or where the device stands

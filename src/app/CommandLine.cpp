@@ -3,13 +3,12 @@
 
 #include "app/Help.h"
 #include "app/TMainForm.h"
+#include "platform/UiPost.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -111,8 +110,5 @@ QString DroppedFile(const QMimeData* data) {
 void OpenFromOutside(TMainForm& form, const QString& file) {
     // Queued: the event loop must run for a failed open to end the program,
     // and a drop must be finished with its source before a message box shows.
-    QTimer::singleShot(0, &form, [form = QPointer<TMainForm>(&form), file] {
-        if (form)
-            form->RunHandler([&] { form->OpenNamedFile(file); });
-    });
+    UiPost::queue(&form, [&form, file] { form.RunHandler([&] { form.OpenNamedFile(file); }); });
 }

@@ -39,35 +39,36 @@ QString HandlerGuard::CurrentErrorMessage() {
 }
 
 namespace {
-// Guards running on this thread, the outermost first.
-thread_local int t_depth = 0;
-
+// Counts a handler in for as long as it runs.
 struct Depth {
-    Depth() { ++t_depth; }
-    ~Depth() { --t_depth; }
+    explicit Depth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~Depth() { --m_depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+    int& m_depth;
 };
 } // namespace
 
-HandlerGuard::ModalLevel::ModalLevel() : m_saved(t_depth) {
-    t_depth = 0;
+HandlerGuard::ModalLevel::ModalLevel(HandlerGuard& guard) : m_guard(guard), m_saved(guard.m_depth) {
+    m_guard.m_depth = 0;
 }
 
 HandlerGuard::ModalLevel::~ModalLevel() {
-    t_depth = m_saved;
+    m_guard.m_depth = m_saved;
 }
 
-void HandlerGuard::EndHandler() {
-    if (t_depth > 0)
+void HandlerGuard::EndHandler() const {
+    if (m_depth > 0)
         throw ProgramEnding();
 }
 
 bool HandlerGuard::attempt(const std::function<void()>& handler, QString& message) {
-    const Depth depth;
+    const Depth depth(m_depth);
     try {
         handler();
         return true;
     } catch (const ProgramEnding&) {
-        if (t_depth > 1)
+        if (m_depth > 1)
             throw;
         return true;
     } catch (...) {
@@ -81,7 +82,7 @@ bool HandlerGuard::attempt(const std::function<void()>& handler, QString& messag
 }
 
 void HandlerGuard::show(const QString& message) noexcept {
-    const ModalLevel level;
+    const ModalLevel level(*this);
     try {
         if (m_showError)
             m_showError(message);

@@ -33,21 +33,22 @@ public:
     void RunTick(const std::function<void()>& handler);
 
     // Called after a fatal error has been reported: ends the handler under
-    // way by throwing ProgramEnding when one runs inside a guard; outside
-    // any guard (a direct call) it returns.
-    static void EndHandler();
+    // way by throwing ProgramEnding when one runs inside this guard; outside
+    // it (a direct call) it returns.
+    void EndHandler() const;
 
-    // For the life of the object, handlers start afresh as outermost ones:
-    // kept around a modal box, whose own event loop runs handlers that are
-    // not called by the one that shows the box.
+    // For the life of the object, the guard's handlers start afresh as
+    // outermost ones: kept around a modal box, whose own event loop runs
+    // handlers that are not called by the one that shows the box.
     class ModalLevel {
     public:
-        ModalLevel();
+        explicit ModalLevel(HandlerGuard& guard);
         ~ModalLevel();
         ModalLevel(const ModalLevel&) = delete;
         ModalLevel& operator=(const ModalLevel&) = delete;
 
     private:
+        HandlerGuard& m_guard;
         int m_saved;
     };
 
@@ -57,10 +58,13 @@ public:
 private:
     // Runs handler; on failure returns false and sets message. A program
     // ending counts as success; inside another guard it is passed on.
-    static bool attempt(const std::function<void()>& handler, QString& message);
+    bool attempt(const std::function<void()>& handler, QString& message);
     void show(const QString& message) noexcept;
 
     ShowError m_showError;
+    // Handlers of this guard under way, one inside the other (the program's
+    // logic runs on the UI thread only).
+    int m_depth = 0;
     bool m_tickBoxOpen = false;
 };
 

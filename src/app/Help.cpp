@@ -112,8 +112,8 @@ void TMainForm::Help2Click() {
         return;
     }
     // Without an opener the program's own help window shows the contents, and
-    // the application keeps that page as its help file for the rest of the run.
-    QCoreApplication::instance()->setProperty("helpFile", QString::fromLatin1(HelpContentsPage));
+    // the program keeps that page as its help file for the rest of the run.
+    SetHelpFile(QString::fromLatin1(HelpContentsPage));
     THelpWindow* window = findChild<THelpWindow*>();
     if (!window)
         window = new THelpWindow(this);

@@ -3,6 +3,7 @@
 #include "app/MprisPlayerAdaptor.h"
 #include "app/MprisRootAdaptor.h"
 #include "app/TMainForm.h"
+#include "platform/UiPost.h"
 #include "platform/desktop/DesktopLog.h"
 #include "platform/desktop/ScreenSaverInhibitor.h"
 
@@ -219,7 +220,7 @@ MprisService::Commands& MprisService::recording(const QDBusMessage& call) {
     ++m_calls;
     if (!m_flushQueued) {
         m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &MprisService::flush, Qt::QueuedConnection);
+        UiPost::queue(this, [this] { flush(); });
     }
     return commands;
 }
@@ -283,7 +284,7 @@ void MprisService::queueOpen(const QString& path) {
     m_recorded.last().openPath = path;
     if (!m_flushQueued) {
         m_flushQueued = true;
-        QMetaObject::invokeMethod(this, &MprisService::flush, Qt::QueuedConnection);
+        UiPost::queue(this, [this] { flush(); });
     }
 }
 

@@ -14,5 +14,4 @@ struct PlayerState {
     int PositionDecimals = 0;
     QString PositionUnitText;
     QString FileExtension;
-    double GaugePercent = 0.0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Help.h"
 #include "app/PlayerState.h"
 #include "core/Player.h"
 #include "platform/TActiveMovie.h"
@@ -41,6 +42,10 @@ public:
 
     // The playback state and its commands.
     Player& player() const { return *m_player; }
+    // The program's help file: the help book's contents page, set again when
+    // the program's own help window shows it.
+    QString HelpFile() const { return m_helpFile; }
+    void SetHelpFile(const QString& file) { m_helpFile = file; }
 
     // Whether the command's menu entry is enabled now.
     bool CommandEnabled(Command command) const;
@@ -197,7 +202,7 @@ private:
     template <class Steps> void openDeviceGuarded(Steps steps);
     // Reports a failed open, ends the program and the handler under way.
     void reportAndEnd(const QStringList& lines);
-    // Stores num / den * 100 and shows it on the gauge.
+    // Shows num / den * 100 on the gauge.
     void setGauge(double num, double den);
 
     // The controls of the form description, under their own names.
@@ -223,4 +228,5 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     MenuClicks* m_menuClicks = nullptr;
     bool m_created = false;
+    QString m_helpFile = QString::fromLatin1(HelpContentsPage);
 };

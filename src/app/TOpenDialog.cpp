@@ -62,7 +62,7 @@ QStringList TOpenDialog::nameFilters() const {
 }
 
 void TOpenDialog::Configure(QFileDialog& dialog) const {
-    dialog.setWindowTitle(m_title.isEmpty() ? tr("Open") : m_title);
+    dialog.setWindowTitle(tr("Open"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);

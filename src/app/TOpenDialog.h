@@ -31,8 +31,6 @@ public:
     void SetFilterIndex(int index) { m_filterIndex = index; }
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString& fileName) { m_fileName = fileName; }
-    QString Title() const { return m_title; }
-    void SetTitle(const QString& title) { m_title = title; }
 
     // Shows the dialog modally. True when the user chose a file: FileName is
     // then that file and FilterIndex the entry in force.
@@ -60,5 +58,4 @@ private:
     QList<FilterEntry> m_entries;
     int m_filterIndex = 1;
     QString m_fileName;
-    QString m_title;
 };

@@ -1,16 +1,15 @@
 // The program entry.
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
-#include "app/Help.h"
 #include "app/MprisService.h"
 #include "app/TMainForm.h"
 #include "app/Translations.h"
 #include "platform/Engines.h"
+#include "platform/UiPost.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
-#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -38,7 +37,7 @@ protected:
         if (event->type() == QEvent::Paint && m_job) {
             watched->removeEventFilter(this);
             // The paint in hand finishes and reaches the screen first.
-            QTimer::singleShot(0, this, [this] {
+            UiPost::queue(this, [this] {
                 std::function<void()> job = std::move(m_job);
                 m_job = nullptr;
                 job();
@@ -83,11 +82,12 @@ int main(int argc, char* argv[]) {
 
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
-    app.setProperty("helpFile", QString::fromLatin1(HelpContentsPage));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.morvane.Vistrel"));
 
     TActiveMovie* movie = CreateMovieControl();
-    std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
+    // The sequencers' library, opened after the first picture (below).
+    const std::shared_ptr<FluidSynth> fluidSynth = CreateFluidSynth();
+    std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory(fluidSynth);
     if (!movie || !drivers) {
         delete movie;
         QMessageBox::critical(
@@ -110,8 +110,8 @@ int main(int argc, char* argv[]) {
     // The window maps first. The engine libraries, the program's icon and the
     // hidden About box come right after its first picture; the About entry
     // makes the box itself if it is chosen before that.
-    new AfterFirstPaint(&MainForm, [&MainForm] {
-        PreloadEngineLibraries();
+    new AfterFirstPaint(&MainForm, [&MainForm, fluidSynth] {
+        PreloadEngineLibraries(fluidSynth);
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TMediaAboutBox::ProgramPicture())));
         if (!MainForm.HasAboutBox())
             MainForm.SetAboutBox(new TMediaAboutBox(&MainForm));

@@ -13,11 +13,11 @@
 void TMainForm::reportAndEnd(const QStringList& lines) {
     m_player->endAfterFailedOpen();
     {
-        const HandlerGuard::ModalLevel level;
+        const HandlerGuard::ModalLevel level(*m_guard);
         ShowErrorBox(lines.join(QLatin1Char('\n')));
     }
     Terminate();
-    HandlerGuard::EndHandler();
+    m_guard->EndHandler();
 }
 
 void TMainForm::Movie1Error(int, const QString& Description, const QString&) {

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class FluidSynth;
+
 // The real engines, as the program entry makes them.
 
 // The movie control on libmpv.
@@ -13,13 +15,16 @@ TActiveMovie* CreateMovieControl(QWidget* parent = nullptr);
 // with (no OpenGL where the movie could only draw through a software
 // rasterizer). False when the movie will not use OpenGL.
 bool PrepareMovieControl();
-// The drivers of the MCI device: cdaudio (libcdio), sequencer (FluidSynth),
-// generic (libmpv).
-std::unique_ptr<MciDriverFactory> CreateMciDriverFactory();
+// FluidSynth for the sequencers, not opened yet (see FluidSynth.h).
+std::shared_ptr<FluidSynth> CreateFluidSynth();
+// The drivers of the MCI device: cdaudio (libcdio), sequencer (`fluidSynth`,
+// one of its own when not given), generic (libmpv).
+std::unique_ptr<MciDriverFactory>
+CreateMciDriverFactory(std::shared_ptr<FluidSynth> fluidSynth = {});
 // Removes, on a thread of its own, what the engines of earlier runs that
 // died left behind: disc image staging folders whose owner process is gone.
 void RemoveEngineLeftovers();
 // Opens the engine libraries on a thread of their own, for a program whose
-// window shows: the first open of a file then finds them loaded, and the user
-// interface never waits for them.
-void PreloadEngineLibraries();
+// window shows: libmpv, and `fluidSynth` when given. The first open of a file
+// then finds them loaded, and the user interface never waits for them.
+void PreloadEngineLibraries(std::shared_ptr<FluidSynth> fluidSynth = {});

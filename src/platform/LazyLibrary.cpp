@@ -1,5 +1,6 @@
 #include "platform/LazyLibrary.h"
 #include "platform/Engines.h"
+#include "platform/mci/FluidSynth.h"
 
 #include <QThreadPool>
 
@@ -25,11 +26,12 @@ void* LazyLibrary::symbol(const char* name) {
     return found;
 }
 
-void PreloadEngineLibraries() {
+void PreloadEngineLibraries(std::shared_ptr<FluidSynth> fluidSynth) {
     // The pool's threads are waited for when the program ends, so a load
     // under way is never cut off.
-    QThreadPool::globalInstance()->start([] {
+    QThreadPool::globalInstance()->start([fluidSynth = std::move(fluidSynth)] {
         MpvLibrary.load();
-        FluidSynthLibrary.load();
+        if (fluidSynth)
+            fluidSynth->load();
     });
 }

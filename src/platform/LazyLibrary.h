@@ -45,7 +45,6 @@ private:
         return real args;                                                                          \
     }
 
-// The engine libraries: libmpv (the movie control and the generic driver) and
-// FluidSynth (the sequencer).
+// libmpv (the movie control and the generic driver), reached through
+// forwarders. FluidSynth is an object of its own (mci/FluidSynth.h).
 extern LazyLibrary MpvLibrary;
-extern LazyLibrary FluidSynthLibrary;

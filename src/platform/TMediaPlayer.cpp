@@ -1,12 +1,12 @@
 #include "platform/TMediaPlayer.h"
 
 #include "platform/MediaFile.h"
+#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/DriverChoice.h"
 #include "platform/mci/MciLog.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QtDebug>
@@ -289,16 +289,10 @@ MciDriver& TMediaPlayer::openDriver() const {
 
 void TMediaPlayer::postNotice(TMPNotifyValues value) {
     // Always from the event loop, never inside the command that caused it.
-    QPointer<TMediaPlayer> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, value] {
-            if (!self)
-                return;
-            self->d->notifyValue = value;
-            emit self->OnNotify();
-        },
-        Qt::QueuedConnection);
+    UiPost::queue(this, [this, value] {
+        d->notifyValue = value;
+        emit OnNotify();
+    });
 }
 
 void TMediaPlayer::abortPlayNotice() {
@@ -582,10 +576,6 @@ void TMediaPlayer::SetTimeFormat(TMPTimeFormats format) {
 
 qint64 TMediaPlayer::Frames() const {
     return d->frames;
-}
-
-void TMediaPlayer::SetFrames(qint64 frames) {
-    d->frames = frames;
 }
 
 bool TMediaPlayer::Notify() const {

@@ -65,7 +65,6 @@ public:
     TMPTimeFormats TimeFormat() const;
     void SetTimeFormat(TMPTimeFormats format);
     qint64 Frames() const;
-    void SetFrames(qint64 frames);
 
     bool Notify() const;
     void SetNotify(bool on);

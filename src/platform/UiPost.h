@@ -37,13 +37,11 @@ public:
         template <typename Fn> void operator()(Fn fn) const {
             if (!m_owner)
                 return;
-            QMetaObject::invokeMethod(
-                m_owner.data(),
-                [post = m_post, generation = m_generation, fn = std::move(fn)]() mutable {
-                    if (generation == post->m_generation)
-                        fn();
-                },
-                Qt::QueuedConnection);
+            queue(m_owner.data(),
+                  [post = m_post, generation = m_generation, fn = std::move(fn)]() mutable {
+                      if (generation == post->m_generation)
+                          fn();
+                  });
         }
 
     private:
@@ -67,13 +65,17 @@ public:
     template <typename Fn> static void once(std::atomic<bool>& queued, QObject* owner, Fn fn) {
         if (queued.exchange(true))
             return;
-        QMetaObject::invokeMethod(
-            owner,
-            [&queued, fn = std::move(fn)]() mutable {
-                queued = false;
-                fn();
-            },
-            Qt::QueuedConnection);
+        queue(owner, [&queued, fn = std::move(fn)]() mutable {
+            queued = false;
+            fn();
+        });
+    }
+
+    // Any thread: queues fn on owner's thread, to run from its event loop;
+    // dropped if owner is gone by then. The plain form of the calls above,
+    // for work that belongs to no generation.
+    template <typename Fn> static void queue(QObject* owner, Fn fn) {
+        QMetaObject::invokeMethod(owner, std::move(fn), Qt::QueuedConnection);
     }
 
 private:

@@ -36,13 +36,12 @@ MsTexts MillisecondTexts(qint64 ms) {
 
 } // namespace
 
-// Stores num / den * 100 in GaugePercent and shows it on the gauge rounded half
+// Shows num / den * 100 on the gauge rounded half
 // to even and held within 0..100. A zero length shows 0.
 void TMainForm::setGauge(double num, double den) {
     double percent = den != 0 ? num / den * 100 : 0;
     if (std::isnan(percent))
         percent = 0;
-    State.GaugePercent = percent;
     ui->PosGuage->SetProgress(int(std::nearbyint(std::clamp(percent, 0.0, 100.0))));
 }
 

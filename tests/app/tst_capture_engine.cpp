@@ -23,6 +23,9 @@ constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
 
 class TstCaptureEngine : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { ShareContextsLikeTheProgram(); }
+
 private slots:
     void initTestCase();
     void snapshotHoldsTheVideo_data();

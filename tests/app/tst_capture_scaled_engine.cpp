@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     // Every window at twice its size in device pixels, as on a high-DPI
     // screen; read once, when the application starts.
     qputenv("QT_SCALE_FACTOR", QByteArray::number(Ratio));
+    ShareContextsLikeTheProgram();
     QApplication app(argc, argv);
     TstCaptureScaledEngine test;
     return QTest::qExec(&test, argc, argv);

@@ -100,7 +100,7 @@ void TstGuard::endingUnwindsToTheOutermostHandler() {
         guard.Run([&] {
             steps << QStringLiteral("inner");
             try {
-                HandlerGuard::EndHandler();
+                guard.EndHandler();
             } catch (const std::exception&) {
                 steps << QStringLiteral("caught as an error");
             }
@@ -114,7 +114,7 @@ void TstGuard::endingUnwindsToTheOutermostHandler() {
     // Ticks end the same way, and the next handler runs as usual.
     bool tickGoesOn = false;
     guard.RunTick([&] {
-        HandlerGuard::EndHandler();
+        guard.EndHandler();
         tickGoesOn = true;
     });
     QVERIFY(!tickGoesOn);
@@ -127,15 +127,15 @@ void TstGuard::endingUnwindsToTheOutermostHandler() {
     bool outerGoesOn = false;
     guard.Run([&] {
         {
-            const HandlerGuard::ModalLevel box;
-            guard.Run([] { HandlerGuard::EndHandler(); });
+            const HandlerGuard::ModalLevel box(guard);
+            guard.Run([&] { guard.EndHandler(); });
         }
         outerGoesOn = true;
     });
     QVERIFY(outerGoesOn);
 
     // Called directly (no guard), it returns.
-    HandlerGuard::EndHandler();
+    guard.EndHandler();
     QVERIFY(shown.isEmpty());
 }
 

@@ -124,8 +124,6 @@ const char* const BookPages[] = {"index.html", "opening.html", "commands.html", 
 class TstHelp : public QObject {
     Q_OBJECT
 private slots:
-    void init() { qApp->setProperty("helpFile", QStringLiteral("Vistrel.chm")); }
-
     void findOnPathSearchesOnlyAbsoluteFolders_data();
     void findOnPathSearchesOnlyAbsoluteFolders();
     void f1OpensTheBookThroughTheOpener();
@@ -176,13 +174,14 @@ void TstHelp::f1OpensTheBookThroughTheOpener() {
     QCOMPARE(QFileInfo(contents).fileName(), QStringLiteral("index.html"));
 
     FormFixture f;
+    f->SetHelpFile(QStringLiteral("Vistrel.chm")); // to see whether F1 sets it
     f.ui().Help2->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 1, Wait);
     QCOMPARE(stubs.calls().first().first(), contents);
     QCOMPARE(stubs.calls().first().size(), 2); // the page and the folder mark
     // The browser shows the book: no window of ours, the help-file name untouched.
     QVERIFY(!f->findChild<THelpWindow*>());
-    QCOMPARE(qApp->property("helpFile").toString(), QStringLiteral("Vistrel.chm"));
+    QCOMPARE(f->HelpFile(), QStringLiteral("Vistrel.chm"));
     QVERIFY(f.errors.isEmpty());
 
     // Each choice asks once more.
@@ -206,6 +205,7 @@ void TstHelp::f1WithoutOpenerShowsTheHelpWindow() {
     ScopedEnv env("PATH", path.toUtf8());
 
     FormFixture f;
+    f->SetHelpFile(QStringLiteral("Vistrel.chm")); // to see that F1 sets it
     f.ui().Help2->trigger();
     auto* window = f->findChild<THelpWindow*>();
     QVERIFY(window);
@@ -214,7 +214,7 @@ void TstHelp::f1WithoutOpenerShowsTheHelpWindow() {
     QCOMPARE(window->HelpBrowser->source(), QUrl::fromLocalFile(HelpContentsPath()));
     QCOMPARE(window->HelpBrowser->documentTitle(), QStringLiteral("Vistrel Help"));
     QVERIFY(window->HelpBrowser->toPlainText().contains(QStringLiteral("Troubleshooting")));
-    QCOMPARE(qApp->property("helpFile").toString(), QStringLiteral("index.html"));
+    QCOMPARE(f->HelpFile(), QStringLiteral("index.html"));
     QVERIFY(f.errors.isEmpty());
 
     // Again: the same window, back at the contents page; the name stays.
@@ -223,7 +223,7 @@ void TstHelp::f1WithoutOpenerShowsTheHelpWindow() {
     f.ui().Help2->trigger();
     QCOMPARE(f->findChildren<THelpWindow*>().size(), 1);
     QCOMPARE(window->HelpBrowser->source(), QUrl::fromLocalFile(HelpContentsPath()));
-    QCOMPARE(qApp->property("helpFile").toString(), QStringLiteral("index.html"));
+    QCOMPARE(f->HelpFile(), QStringLiteral("index.html"));
     QVERIFY(stubs.calls().isEmpty());
 }
 

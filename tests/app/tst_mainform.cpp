@@ -171,7 +171,6 @@ void TstMainForm::startState() {
     QCOMPARE(s.PositionDecimals, 2);
     QCOMPARE(s.PositionUnitText, QStringLiteral("Seconds: "));
     QVERIFY(s.FileExtension.isEmpty());
-    QCOMPARE(s.GaugePercent, 0.0);
 
     QCOMPARE(f->windowTitle(), QStringLiteral("Vistrel"));
     QCOMPARE(f->size(), QSize(640, 480));

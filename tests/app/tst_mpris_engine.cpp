@@ -47,6 +47,9 @@ int CountLines(const QString& text, const QString& start) {
 
 class TstMprisEngine : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { ShareContextsLikeTheProgram(); }
+
 private slots:
     void initTestCase();
     void cleanupTestCase();

@@ -42,6 +42,9 @@ QWidget* OtherShownWindow(const QWidget* form) {
 
 class TstScreens : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { ShareContextsLikeTheProgram(); }
+
 private slots:
     void initTestCase();
     void windowAndLayout();

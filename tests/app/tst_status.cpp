@@ -63,7 +63,6 @@ void TstStatus::discDisplay() {
     QCOMPARE(f.ui().Time->text(), QStringLiteral("Total Disc Length is 74:05"));
     QCOMPARE(f.ui().SilverPanel->caption(), QStringLiteral("Current Time in Track 2:05"));
     QCOMPARE(f.ui().PosGuage->Progress(), 51);
-    QCOMPARE(f.state().GaugePercent, 125.0 / 247.0 * 100);
     QCOMPARE(f->player().trackCount(), 12);
     QCOMPARE(f->player().shownTrackTimeMs(), std::optional<qint64>(125000));
     QCOMPARE(f->player().shownTrackLengthMs(), std::optional<qint64>(247000));
@@ -316,22 +315,20 @@ void TstStatus::gaugePercent_data() {
     QTest::addColumn<double>("position");
     QTest::addColumn<double>("duration");
     QTest::addColumn<int>("gauge");
-    QTest::addColumn<double>("percent");
-    QTest::newRow("1/8") << 1.0 << 8.0 << 12 << 12.5;
-    QTest::newRow("3/8") << 3.0 << 8.0 << 38 << 37.5;
-    QTest::newRow("5/8") << 5.0 << 8.0 << 62 << 62.5;
-    QTest::newRow("199/200") << 199.0 << 200.0 << 100 << 99.5;
-    QTest::newRow("above 1") << 9.0 << 8.0 << 100 << 112.5;
-    QTest::newRow("below 0") << -1.0 << 8.0 << 0 << -12.5;
-    QTest::newRow("zero length") << 3.0 << 0.0 << 0 << 0.0;
-    QTest::newRow("zero over zero") << 0.0 << 0.0 << 0 << 0.0;
+    QTest::newRow("1/8") << 1.0 << 8.0 << 12;
+    QTest::newRow("3/8") << 3.0 << 8.0 << 38;
+    QTest::newRow("5/8") << 5.0 << 8.0 << 62;
+    QTest::newRow("199/200") << 199.0 << 200.0 << 100;
+    QTest::newRow("above 1") << 9.0 << 8.0 << 100;
+    QTest::newRow("below 0") << -1.0 << 8.0 << 0;
+    QTest::newRow("zero length") << 3.0 << 0.0 << 0;
+    QTest::newRow("zero over zero") << 0.0 << 0.0 << 0;
 }
 
 void TstStatus::gaugePercent() {
     QFETCH(double, position);
     QFETCH(double, duration);
     QFETCH(int, gauge);
-    QFETCH(double, percent);
 
     FormFixture f;
     OpenThroughDialog(f, QStringLiteral("clip.avi"));
@@ -340,7 +337,6 @@ void TstStatus::gaugePercent() {
     f.movie->duration = duration;
     f->Timer1Timer();
     QCOMPARE(f.ui().PosGuage->Progress(), gauge);
-    QCOMPARE(f.state().GaugePercent, percent);
     // Ticking goes on.
     f.movie->position = duration / 2;
     f->Timer1Timer();

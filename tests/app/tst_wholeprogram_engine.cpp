@@ -54,6 +54,9 @@ bool Near(Program& p, double seconds) {
 
 class TstWholeProgram : public QObject {
     Q_OBJECT
+public:
+    static void initMain() { ShareContextsLikeTheProgram(); }
+
 private slots:
     void initTestCase();
     void videoOpensPlaysPausesStops();

@@ -2,6 +2,7 @@
 // the real libraries, and a library that is missing or broken is refused once,
 // logged with its reason, and answered with the fallback values.
 #include "platform/LazyLibrary.h"
+#include "platform/mci/FluidSynth.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -34,8 +35,10 @@ private slots:
 void TstLazyLibrary::engineLibrariesOpenByTheirBuildNames() {
     QVERIFY(MpvLibrary.load());
     QVERIFY(MpvLibrary.symbol("mpv_client_api_version"));
-    QVERIFY(FluidSynthLibrary.load());
-    QVERIFY(FluidSynthLibrary.symbol("fluid_version_str"));
+    // FluidSynth is found with every function the sequencer calls.
+    FluidSynth fluid;
+    QVERIFY(fluid.load());
+    QVERIFY(fluid.new_fluid_synth && fluid.fluid_synth_write_s16);
 }
 
 void TstLazyLibrary::presentLibraryGivesItsFunctions() {

@@ -2,6 +2,7 @@
 // is refused without harm to the next file.
 #include "platform/TActiveMovie.h"
 #include "platform/mpv/MpvMovie.h"
+#include "support/HoldsFor.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 #include "support/NetworkSockets.h"
@@ -192,10 +193,9 @@ void TestMovieEngine::onlyTheLastFileAnswers() {
     QCOMPARE(stage.movie->FileName(), last);
     QCOMPARE(stage.movie->size(), QSize(320, 240));
     QVERIFY(qAbs(stage.movie->Duration() - 2.0) < 0.1);
-    // Nothing more comes, from either file.
-    QTest::qWait(500);
-    QCOMPARE(opened.count(), 1);
-    QCOMPARE(failed.count(), 0);
+    // Nothing more comes, from either file: what the first file had to say
+    // came before the last one opened, and the last one stands paused.
+    QVERIFY(HoldsFor(300, [&] { return opened.count() == 1 && failed.count() == 0; }));
 }
 
 void TestMovieEngine::opensOddFileNames() {

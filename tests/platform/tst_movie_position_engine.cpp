@@ -1,6 +1,7 @@
 // The movie control on the real libmpv: positions in seconds and frames,
 // exact seeks, transport, rate and play count.
 #include "platform/TActiveMovie.h"
+#include "support/HoldsFor.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 
@@ -90,15 +91,26 @@ void TestMoviePosition::framesModeCountsFrames() {
 
 void TestMoviePosition::cueStepsAddUp() {
     MovieStage stage;
-    QVERIFY(openMedia(stage.movie, m_clips.path("clip.avi")));
+    const QString path = m_clips.path("frames.avi");
+    const QImage landed = MediaFactory::decodeFrame(path, 50);
+    QVERIFY(!landed.isNull());
+    QVERIFY(openMedia(stage.movie, path));
     stage.movie->Pause();
     // Two cue steps in a row, as fast as the keys can come: the second starts
     // where the first went, not where the player was.
     stage.movie->SetCurrentPosition(stage.movie->CurrentPosition() + 1);
     stage.movie->SetCurrentPosition(stage.movie->CurrentPosition() + 1);
     QCOMPARE(stage.movie->CurrentPosition(), 2.0);
-    QTest::qWait(300); // let the player's answers to both seeks come in
-    QVERIFY(qAbs(stage.movie->CurrentPosition() - 2.0) < 0.001);
+    // Read over and over while the player's answers to both seeks come in,
+    // until it shows frame 50 (2 s): never anywhere else.
+    double farthest = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            farthest = std::max(farthest, qAbs(stage.movie->CurrentPosition() - 2.0));
+            return MediaFactory::meanDifference(stage.movie->CurrentFrame(), landed) < 8;
+        },
+        5000));
+    QVERIFY2(farthest < 0.001, qPrintable(QString::number(farthest)));
     stage.movie->SetCurrentPosition(stage.movie->CurrentPosition() - 1);
     QCOMPARE(stage.movie->CurrentPosition(), 1.0);
     // Steps beyond either end stop at the end.
@@ -153,9 +165,11 @@ void TestMoviePosition::transportStates() {
     movie->Pause();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Paused));
     const double held = movie->CurrentPosition();
-    QTest::qWait(300); // a paused movie must not move
-    QVERIFY(qAbs(movie->CurrentPosition() - held) < 0.05);
-    QCOMPARE(movie->CurrentState(), int(TActiveMovie::Paused));
+    // A paused movie must not move: a running one would go several frames.
+    QVERIFY(HoldsFor(300, [&] {
+        return qAbs(movie->CurrentPosition() - held) < 0.05 &&
+               movie->CurrentState() == int(TActiveMovie::Paused);
+    }));
     movie->Stop();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Stopped));
     QCOMPARE(movie->CurrentPosition(), 0.0);
@@ -173,9 +187,11 @@ void TestMoviePosition::stopRewindsToSelectionStart() {
     movie->Stop();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Stopped));
     QCOMPARE(movie->CurrentPosition(), 1.0);
-    QTest::qWait(300); // stopped means it stays there
-    QVERIFY(qAbs(movie->CurrentPosition() - 1.0) < 0.001);
-    QCOMPARE(movie->CurrentState(), int(TActiveMovie::Stopped));
+    // Stopped means it stays there: a running movie would go several frames.
+    QVERIFY(HoldsFor(300, [&] {
+        return qAbs(movie->CurrentPosition() - 1.0) < 0.001 &&
+               movie->CurrentState() == int(TActiveMovie::Stopped);
+    }));
     // In frames the selection start reads in frames too.
     movie->SetDisplayMode(1);
     QCOMPARE(movie->SelectionStart(), 25.0);
@@ -222,10 +238,10 @@ void TestMoviePosition::playCountTwoPlaysTwiceThenStops() {
     const qint64 took = clock.elapsed();
     QCOMPARE(restarts, 1);
     QVERIFY2(took > 1500 && took < 4000, qPrintable(QString::number(took)));
-    // At the end of the last play it stands stopped at the end.
-    QTest::qWait(400);
-    QCOMPARE(movie->CurrentState(), int(TActiveMovie::Stopped));
-    QCOMPARE(restarts, 1);
+    // At the end of the last play it stands stopped at the end, through the
+    // count written by three more ticks.
+    QVERIFY(HoldsFor(
+        300, [&] { return movie->CurrentState() == int(TActiveMovie::Stopped) && restarts == 1; }));
     QVERIFY(movie->CurrentPosition() > 1.5);
     // Run again starts a new count from the start.
     movie->Run();

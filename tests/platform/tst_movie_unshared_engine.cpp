@@ -76,9 +76,8 @@ void TestMovieUnshared::fullScreenAndBack() {
 }
 
 int main(int argc, char** argv) {
-    // The control asks for shared contexts before any application exists;
-    // this test takes that back to see the control cope without.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+    // No shared contexts (unlike the program entry with an OpenGL control):
+    // the control copes without.
     // Only the OpenGL view has a context to lose.
     qputenv("VISTREL_MOVIE_RENDER", "opengl");
     QApplication app(argc, argv);

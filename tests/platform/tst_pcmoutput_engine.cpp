@@ -1,5 +1,6 @@
 // The PCM output on the test sound server and with no server at all.
 #include "platform/audio/PcmOutput.h"
+#include "support/HoldsFor.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
@@ -42,6 +43,46 @@ struct Tone {
 struct NoServer : ScopedEnv {
     NoServer() : ScopedEnv("PULSE_SERVER", "unix:/nonexistent/vistrel-no-server") {}
 };
+
+// A local socket that takes connections into its queue and never answers
+// them, named in PULSE_SERVER for the life of the object.
+class StalledServer {
+public:
+    StalledServer() {
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("stalled")));
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (!m_dir.isValid() || m_socket < 0 || size_t(path.size()) >= sizeof(addr.sun_path))
+            return;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+            ::listen(m_socket, 8) == 0)
+            m_env = std::make_unique<ScopedEnv>("PULSE_SERVER", "unix:" + path);
+    }
+    ~StalledServer() {
+        m_env.reset();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
+
+    bool listening() const { return bool(m_env); }
+    // The connections made since the last call (a connection waits in the
+    // queue from the moment the client's connect() returns).
+    int takeConnections() {
+        int taken = 0;
+        for (int fd; (fd = ::accept(m_socket, nullptr, nullptr)) >= 0; ++taken)
+            ::close(fd);
+        return taken;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    int m_socket = -1;
+    std::unique_ptr<ScopedEnv> m_env;
+};
 } // namespace
 
 class TestPcmOutput : public QObject {
@@ -52,6 +93,7 @@ private slots:
     void pauseHoldsThePlayedCount();
     void stopDropsTheDrainedSignal();
     void stalledServerFallsBackInTime();
+    void failureStaysWithItsOutputs();
 };
 
 void TestPcmOutput::playsThroughTheServer() {
@@ -104,8 +146,8 @@ void TestPcmOutput::pauseHoldsThePlayedCount() {
     QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 20, 2000);
     out.pause(true);
     const qint64 held = out.playedFrames();
-    QTest::qWait(150);
-    QCOMPARE(out.playedFrames(), held);
+    // Long enough for a running output to play thousands of frames.
+    QVERIFY(HoldsFor(150, [&] { return out.playedFrames() == held; }));
     out.pause(false);
     QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > held, 2000);
     out.stop();
@@ -131,24 +173,15 @@ void TestPcmOutput::stopDropsTheDrainedSignal() {
 }
 
 // A server that takes the connection and never answers: the start gives up
-// on it in bounded time and plays into the null output; the next start does
-// not wait for it again.
+// on it in bounded time and plays into the null output; the next start of an
+// output sharing what the first learned does not wait for it again.
 void TestPcmOutput::stalledServerFallsBackInTime() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stalled")));
-    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    QVERIFY(listening >= 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    QVERIFY(size_t(path.size()) < sizeof(addr.sun_path));
-    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-    QCOMPARE(::bind(listening, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    QCOMPARE(::listen(listening, 8), 0); // connections wait in the queue, unanswered
-    ScopedEnv server("PULSE_SERVER", "unix:" + path);
+    StalledServer server;
+    QVERIFY2(server.listening(), "cannot listen on a local socket");
 
+    const auto retry = std::make_shared<SoundServerRetry>();
     Tone tone{440, PcmOutput::SampleRate * 10};
-    PcmOutput out;
+    PcmOutput out(retry);
     QElapsedTimer clock;
     clock.start();
     out.start(tone.render());
@@ -157,15 +190,41 @@ void TestPcmOutput::stalledServerFallsBackInTime() {
     QVERIFY2(firstStart < 4000, qPrintable(QString::number(firstStart)));
     QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 2000);
     out.stop();
+    QVERIFY(server.takeConnections() > 0);
 
-    PcmOutput again;
+    PcmOutput again(retry);
     clock.restart();
     again.start(tone.render());
     const qint64 secondStart = clock.elapsed();
     QVERIFY(again.usingNullOutput());
     QVERIFY2(secondStart < 500, qPrintable(QString::number(secondStart)));
     again.stop();
-    ::close(listening);
+    QCOMPARE(server.takeConnections(), 0);
+}
+
+// What an output learns of a failed server stays with it and with the outputs
+// it is shared with: an output of its own asks the server again.
+void TestPcmOutput::failureStaysWithItsOutputs() {
+    StalledServer server;
+    QVERIFY2(server.listening(), "cannot listen on a local socket");
+
+    Tone tone{440, PcmOutput::SampleRate * 10};
+    PcmOutput first;
+    first.start(tone.render());
+    QVERIFY(first.usingNullOutput());
+    first.stop();
+    QVERIFY(server.takeConnections() > 0);
+    // The same output leaves the server alone for a while...
+    first.start(tone.render());
+    first.stop();
+    QCOMPARE(server.takeConnections(), 0);
+
+    // ...while another one tries it.
+    PcmOutput other;
+    other.start(tone.render());
+    QVERIFY(other.usingNullOutput());
+    other.stop();
+    QVERIFY(server.takeConnections() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestPcmOutput)

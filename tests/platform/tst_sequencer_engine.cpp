@@ -2,7 +2,9 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/VistrelError.h"
 #include "platform/audio/PcmOutput.h"
+#include "platform/mci/FluidSynth.h"
 #include "platform/mci/SequencerDriver.h"
+#include "support/HoldsFor.h"
 #include "support/MidiWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +66,7 @@ private slots:
     void badFilesFailToOpen();
     void soundFontProblemsFailToOpen_data();
     void soundFontProblemsFailToOpen();
+    void missingSynthesizerFailsToOpen();
     void hostileFiles_data();
     void hostileFiles();
     void denseSongPlaysWithoutFreezing();
@@ -151,8 +155,8 @@ void TestSequencer::positionAfterASeek() {
     seq.p.Pause();
     const qint64 held = seq.p.Position();
     QVERIFY(held > 350 && held < 1347);
-    QTest::qWait(100);
-    QCOMPARE(seq.p.Position(), held);
+    // Long enough for a playing song to move on by many milliseconds.
+    QVERIFY(HoldsFor(100, [&] { return seq.p.Position() == held; }));
     QCOMPARE(seq.p.Mode(), mpPaused);
 }
 
@@ -263,6 +267,21 @@ void TestSequencer::soundFontProblemsFailToOpen() {
         QVERIFY2(e.message().startsWith(error), qPrintable(e.message()));
     }
     QVERIFY(!seq.p.IsOpen());
+}
+
+// Without FluidSynth (not installed), a good file is refused in the device's
+// words, and the log says which library is missing.
+void TestSequencer::missingSynthesizerFailsToOpen() {
+    SequencerDriver driver(std::make_shared<FluidSynth>("libvistrel-absent-synth.so.3"));
+    const QString file = write(QStringLiteral("fine.mid"), tempoChangeSong().bytes());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot load libvistrel-absent-synth"));
+    try {
+        driver.open(file);
+        QFAIL("the file opened");
+    } catch (const EMCIDeviceError& e) {
+        QCOMPARE(e.message(), QStringLiteral("The MIDI synthesizer could not be started."));
+    }
+    QCOMPARE(driver.length(), 0);
 }
 
 namespace {

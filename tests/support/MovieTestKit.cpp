@@ -8,13 +8,6 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
-const bool g_sharedGlContexts = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-} // namespace
-
 void addViewRows() {
     QTest::addColumn<QByteArray>("view");
     QTest::newRow("OpenGL view") << QByteArray("opengl");

@@ -15,14 +15,19 @@
 // What the tests of the real movie control share: a window standing in for
 // the silver panel, a wait for the control's answer to a file, and the clips.
 
-// The program entry shares OpenGL contexts among windows before it makes its
-// application object; every test linking this kit does the same before main()
-// (MovieTestKit.cpp). A test may take it back in its main().
+// Before the application object of a test that shows the real movie control:
+// shares OpenGL contexts among windows, as the program entry does for a
+// control that draws with OpenGL. runOnEachView() calls it; a test with
+// QTEST_MAIN calls it from its initMain(), which QtTest runs first.
+inline void ShareContextsLikeTheProgram() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 // main() of a test of the movie control: runs every case once on each view,
 // the OpenGL one and the software one (VISTREL_MOVIE_RENDER), so that both
 // keep everything the control promises. Nonzero when a case failed.
 template <typename Test> int runOnEachView(int argc, char** argv) {
+    ShareContextsLikeTheProgram();
     QApplication app(argc, argv);
     UseEngineLocale();
     int failed = 0;

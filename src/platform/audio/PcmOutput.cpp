@@ -4,7 +4,6 @@
 
 #include "platform/audio/AudioLog.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <atomic>
@@ -20,35 +19,6 @@ constexpr size_t BytesPerFrame = PcmOutput::Channels * sizeof(int16_t);
 // ready. A local server takes milliseconds.
 constexpr pa_usec_t ConnectTimeoutUs = 1500 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t ReadyTimeoutUs = 1500 * PA_USEC_PER_MSEC;
-// A server that could not be reached is asked again after this long at the
-// earliest, not at every start.
-constexpr qint64 RetryAfterMs = 5000;
-
-// When, and for which server, the last connection failed. Shared by every
-// output of the program: they all talk to the same server.
-struct FailedServer {
-    std::mutex mutex;
-    QByteArray server;
-    QElapsedTimer since;
-    bool tooSoon() {
-        std::lock_guard lock(mutex);
-        return since.isValid() && server == qgetenv("PULSE_SERVER") &&
-               !since.hasExpired(RetryAfterMs);
-    }
-    void failed() {
-        std::lock_guard lock(mutex);
-        server = qgetenv("PULSE_SERVER");
-        since.start();
-    }
-    void reached() {
-        std::lock_guard lock(mutex);
-        since.invalidate();
-    }
-};
-FailedServer& failedServer() {
-    static FailedServer instance;
-    return instance;
-}
 // How much audio the server keeps queued: short enough that a stop or a seek
 // is heard at once, long enough to ride out a busy machine.
 constexpr pa_usec_t TargetLatencyUs = 120 * PA_USEC_PER_MSEC;
@@ -474,7 +444,8 @@ private:
 
 // ---------------------------------------------------------------------------
 
-PcmOutput::PcmOutput(QObject* parent) : QObject(parent) {}
+PcmOutput::PcmOutput(std::shared_ptr<SoundServerRetry> retry, QObject* parent)
+    : QObject(parent), m_retry(retry ? std::move(retry) : std::make_shared<SoundServerRetry>()) {}
 
 PcmOutput::~PcmOutput() {
     stop();
@@ -497,19 +468,19 @@ void PcmOutput::start(Render render) {
     const auto callbacks = currentCallbacks();
     // Ask the server again at a start, so one that comes up later is used; one
     // that could not be reached is left alone for a few seconds.
-    if ((!m_backend || m_backend->isNull()) && !failedServer().tooSoon()) {
+    if ((!m_backend || m_backend->isNull()) && !m_retry->tooSoon()) {
         auto pulse = std::make_unique<PulseBackend>();
         if (pulse->connect()) {
-            failedServer().reached();
+            m_retry->reached();
             m_backend = std::move(pulse);
         } else {
-            failedServer().failed();
+            m_retry->failed();
         }
     }
     if (m_backend && !m_backend->isNull()) {
         if (m_backend->startStream(m_render, false, callbacks))
             return;
-        failedServer().failed();
+        m_retry->failed();
     }
     m_backend = std::make_unique<NullBackend>();
     m_backend->startStream(m_render, false, callbacks);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/UiPost.h"
+#include "platform/audio/SoundServerRetry.h"
 
 #include <QObject>
 #include <cstddef>
@@ -26,7 +27,9 @@ public:
 
     using Render = std::function<size_t(int16_t* interleaved, size_t frames)>;
 
-    explicit PcmOutput(QObject* parent = nullptr);
+    // `retry` is shared with the other outputs of the same maker; without
+    // one the output keeps its own.
+    explicit PcmOutput(std::shared_ptr<SoundServerRetry> retry = {}, QObject* parent = nullptr);
     ~PcmOutput() override;
 
     // Begins playing (PulseAudio, else the null output). A stream already
@@ -61,6 +64,7 @@ private:
     void postDrained();
     void backendFailed();
 
+    const std::shared_ptr<SoundServerRetry> m_retry;
     std::unique_ptr<Backend> m_backend;
     Render m_render;
     UiPost m_post{this};

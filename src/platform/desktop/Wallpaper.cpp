@@ -1,5 +1,6 @@
 #include "platform/desktop/Wallpaper.h"
 
+#include "platform/UiPost.h"
 #include "platform/desktop/DesktopLog.h"
 #include "platform/desktop/DesktopPortal.h"
 
@@ -351,8 +352,7 @@ void WallpaperPortalRequest::start() {
     // Every outcome, failures found here included, comes from the event loop.
     m_timeout.start(m_timeoutMs);
     auto failLater = [this](const QString& reason) {
-        QMetaObject::invokeMethod(
-            this, [this, reason] { finish(false, reason); }, Qt::QueuedConnection);
+        UiPost::queue(this, [this, reason] { finish(false, reason); });
     };
     if (!m_bus.isConnected()) {
         failLater(QStringLiteral("no session bus: ") + m_bus.lastError().message());

@@ -147,8 +147,10 @@ private:
     std::atomic<bool> m_stopping{false}; // read without the mutex, between sectors
 };
 
-CdAudioDriver::CdAudioDriver(CdDisc::ReadMethod method, QObject* parent)
-    : MciDriver(parent), m_method(method), m_output(std::make_unique<PcmOutput>()) {
+CdAudioDriver::CdAudioDriver(CdDisc::ReadMethod method,
+                             std::shared_ptr<SoundServerRetry> soundServer, QObject* parent)
+    : MciDriver(parent), m_method(method),
+      m_output(std::make_unique<PcmOutput>(std::move(soundServer))) {
     connect(m_output.get(), &PcmOutput::drained, this, &CdAudioDriver::drained);
 }
 

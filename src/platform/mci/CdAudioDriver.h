@@ -7,6 +7,7 @@
 #include <memory>
 
 class PcmOutput;
+class SoundServerRetry;
 
 // The cdaudio driver: an audio CD in a drive or a disc image, played through
 // the PCM output. Units are CD frames, 75 a second; positions count from the
@@ -17,7 +18,9 @@ class PcmOutput;
 class CdAudioDriver : public MciDriver {
     Q_OBJECT
 public:
+    // `soundServer` is shared by the outputs of the drivers one maker makes.
     explicit CdAudioDriver(CdDisc::ReadMethod method = CdDisc::ReadMethod::Auto,
+                           std::shared_ptr<SoundServerRetry> soundServer = {},
                            QObject* parent = nullptr);
     ~CdAudioDriver() override;
 

@@ -1,6 +1,9 @@
 // The real drivers of the MCI device.
 #include "platform/Engines.h"
 
+#include "platform/audio/SoundServerRetry.h"
+#include "platform/mci/FluidSynth.h"
+
 #include "platform/mci/CdAudioDriver.h"
 #include "platform/mci/CdDisc.h"
 #include "platform/mci/GenericDriver.h"
@@ -12,12 +15,15 @@ namespace {
 
 class RealMciDriverFactory : public MciDriverFactory {
 public:
+    explicit RealMciDriverFactory(std::shared_ptr<FluidSynth> fluidSynth)
+        : m_fluidSynth(fluidSynth ? std::move(fluidSynth) : std::make_shared<FluidSynth>()) {}
+
     std::unique_ptr<MciDriver> create(Kind kind) override {
         switch (kind) {
         case CDAudio:
-            return std::make_unique<CdAudioDriver>();
+            return std::make_unique<CdAudioDriver>(CdDisc::ReadMethod::Auto, m_soundServer);
         case Sequencer:
-            return std::make_unique<SequencerDriver>();
+            return std::make_unique<SequencerDriver>(m_fluidSynth, m_soundServer);
         case Generic:
         case GenericVideo:
             // One driver serves both: it shows a window when the file has video.
@@ -25,12 +31,18 @@ public:
         }
         return nullptr;
     }
+
+private:
+    const std::shared_ptr<FluidSynth> m_fluidSynth;
+    // The device makes a driver for every file: their outputs share what
+    // they learned about the sound server.
+    const std::shared_ptr<SoundServerRetry> m_soundServer = std::make_shared<SoundServerRetry>();
 };
 
 } // namespace
 
-std::unique_ptr<MciDriverFactory> CreateMciDriverFactory() {
-    return std::make_unique<RealMciDriverFactory>();
+std::unique_ptr<MciDriverFactory> CreateMciDriverFactory(std::shared_ptr<FluidSynth> fluidSynth) {
+    return std::make_unique<RealMciDriverFactory>(std::move(fluidSynth));
 }
 
 void RemoveEngineLeftovers() {

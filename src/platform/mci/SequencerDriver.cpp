@@ -1,22 +1,19 @@
 #include "platform/mci/SequencerDriver.h"
 
+#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/audio/PcmOutput.h"
+#include "platform/mci/FluidSynth.h"
 #include "platform/mci/Smf.h"
-
-#include <fluidsynth.h>
 
 #include "platform/mci/MciLog.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QSet>
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <mutex>
 
 namespace {
 const char* const DefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
@@ -30,48 +27,6 @@ constexpr double Gain = 0.6;
 // overflows. Note-offs of sounding notes are never dropped, only deferred.
 constexpr int MaxEventsPerWrite = 128;
 constexpr int MaxEventsPerRender = 1024;
-
-// FluidSynth's messages are details for the developer (the user gets our own
-// errors): they go to the log, at most a few a second, so a file that makes
-// it complain on every event cannot flood it.
-class FluidLog {
-public:
-    static void install() {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
-                fluid_set_log_function(level, &FluidLog::message, nullptr);
-            for (int level : {FLUID_INFO, FLUID_DBG})
-                fluid_set_log_function(level, nullptr, nullptr);
-        });
-    }
-
-private:
-    static constexpr int PerSecond = 5;
-    static void message(int level, const char* text, void*) {
-        static std::mutex mutex;
-        static QElapsedTimer window;
-        static int shown = 0;
-        static qint64 dropped = 0;
-        std::lock_guard lock(mutex);
-        if (!window.isValid() || window.hasExpired(1000)) {
-            if (dropped > 0)
-                qCWarning(lcMci) << "FluidSynth:" << dropped << "more messages dropped";
-            window.start();
-            shown = 0;
-            dropped = 0;
-        }
-        if (shown >= PerSecond) {
-            ++dropped;
-            return;
-        }
-        ++shown;
-        if (level == FLUID_WARN)
-            qCDebug(lcMci, "FluidSynth: %s", text);
-        else
-            qCWarning(lcMci, "FluidSynth: %s", text);
-    }
-};
 
 bool isNote(const Smf::Event& e) {
     const int kind = e.status & 0xf0;
@@ -92,22 +47,25 @@ qint64 frameOfMicroseconds(qint64 us) {
 // output's thread; prepare() only while the output is stopped.
 class SequencerDriver::Engine {
 public:
-    Engine(Smf smf, const QString& soundFont) : m_smf(std::move(smf)) {
-        FluidLog::install();
-        m_settings.reset(new_fluid_settings());
+    Engine(std::shared_ptr<FluidSynth> fluid, Smf smf, const QString& soundFont)
+        : m_fluid(std::move(fluid)), m_smf(std::move(smf)), m_settings(nullptr, {m_fluid.get()}),
+          m_synth(nullptr, {m_fluid.get()}) {
+        // A missing library makes no settings, and no synthesizer.
+        m_settings.reset(m_fluid->load() ? m_fluid->new_fluid_settings() : nullptr);
         if (!m_settings)
             throw EMCIDeviceError(QStringLiteral("The MIDI synthesizer could not be started."));
-        fluid_settings_setnum(m_settings.get(), "synth.sample-rate", PcmOutput::SampleRate);
-        fluid_settings_setnum(m_settings.get(), "synth.gain", Gain);
+        m_fluid->fluid_settings_setnum(m_settings.get(), "synth.sample-rate",
+                                       PcmOutput::SampleRate);
+        m_fluid->fluid_settings_setnum(m_settings.get(), "synth.gain", Gain);
         // Samples are read for the presets the song uses, not for the whole
         // SoundFont: a large SoundFont opens in a fraction of the time. They
         // are all read here (pinned below), never while rendering.
-        fluid_settings_setint(m_settings.get(), "synth.dynamic-sample-loading", 1);
-        m_synth.reset(new_fluid_synth(m_settings.get()));
+        m_fluid->fluid_settings_setint(m_settings.get(), "synth.dynamic-sample-loading", 1);
+        m_synth.reset(m_fluid->new_fluid_synth(m_settings.get()));
         if (!m_synth)
             throw EMCIDeviceError(QStringLiteral("The MIDI synthesizer could not be started."));
         const int font =
-            fluid_synth_sfload(m_synth.get(), QFile::encodeName(soundFont).constData(), 1);
+            m_fluid->fluid_synth_sfload(m_synth.get(), QFile::encodeName(soundFont).constData(), 1);
         if (font == FLUID_FAILED) {
             qCWarning(lcMci) << "FluidSynth could not load the SoundFont" << soundFont;
             throw EMCIDeviceError(
@@ -127,7 +85,7 @@ public:
     // Sets the synthesizer up as the song has it at startMs: the last of its
     // controllers, programs and the like before it sent, no notes sounding.
     void prepare(qint64 startMs) {
-        fluid_synth_system_reset(m_synth.get());
+        m_fluid->fluid_synth_system_reset(m_synth.get());
         m_sounding.fill(false);
         const qint64 startTick = m_smf.msToTick(startMs);
         const auto& events = m_smf.events();
@@ -181,8 +139,8 @@ public:
                 chunk = 1;
             else if (m_next < events.size())
                 chunk = std::min(chunk, m_eventFrames[m_next] - m_frame);
-            fluid_synth_write_s16(m_synth.get(), int(chunk), out + 2 * done, 0, 2, out + 2 * done,
-                                  1, 2);
+            m_fluid->fluid_synth_write_s16(m_synth.get(), int(chunk), out + 2 * done, 0, 2,
+                                           out + 2 * done, 1, 2);
             m_frame += chunk;
             done += chunk;
         }
@@ -215,7 +173,7 @@ private:
             }
         }
         for (int key : std::as_const(presets))
-            fluid_synth_pin_preset(m_synth.get(), font, key >> 8, key & 0xff);
+            m_fluid->fluid_synth_pin_preset(m_synth.get(), font, key >> 8, key & 0xff);
     }
 
     void send(const Smf::Event& e) {
@@ -223,48 +181,51 @@ private:
         const int channel = e.status & 0x0f;
         switch (e.status & 0xf0) {
         case 0x80:
-            fluid_synth_noteoff(synth, channel, e.data1);
+            m_fluid->fluid_synth_noteoff(synth, channel, e.data1);
             m_sounding[soundingIndex(e)] = false;
             break;
         case 0x90:
             if (e.data2 == 0) {
-                fluid_synth_noteoff(synth, channel, e.data1);
+                m_fluid->fluid_synth_noteoff(synth, channel, e.data1);
                 m_sounding[soundingIndex(e)] = false;
             } else {
-                fluid_synth_noteon(synth, channel, e.data1, e.data2);
+                m_fluid->fluid_synth_noteon(synth, channel, e.data1, e.data2);
                 m_sounding[soundingIndex(e)] = true;
             }
             break;
         case 0xa0:
-            fluid_synth_key_pressure(synth, channel, e.data1, e.data2);
+            m_fluid->fluid_synth_key_pressure(synth, channel, e.data1, e.data2);
             break;
         case 0xb0:
-            fluid_synth_cc(synth, channel, e.data1, e.data2);
+            m_fluid->fluid_synth_cc(synth, channel, e.data1, e.data2);
             break;
         case 0xc0:
-            fluid_synth_program_change(synth, channel, e.data1);
+            m_fluid->fluid_synth_program_change(synth, channel, e.data1);
             break;
         case 0xd0:
-            fluid_synth_channel_pressure(synth, channel, e.data1);
+            m_fluid->fluid_synth_channel_pressure(synth, channel, e.data1);
             break;
         case 0xe0:
-            fluid_synth_pitch_bend(synth, channel, e.data1 | e.data2 << 7);
+            m_fluid->fluid_synth_pitch_bend(synth, channel, e.data1 | e.data2 << 7);
             break;
         case 0xf0:
             if (e.sysexLength > 0)
-                fluid_synth_sysex(synth, m_smf.sysexData().constData() + e.sysexOffset,
-                                  e.sysexLength, nullptr, nullptr, nullptr, 0);
+                m_fluid->fluid_synth_sysex(synth, m_smf.sysexData().constData() + e.sysexOffset,
+                                           e.sysexLength, nullptr, nullptr, nullptr, 0);
             break;
         }
     }
 
+    const std::shared_ptr<FluidSynth> m_fluid;
     Smf m_smf;
     // Declared in this order so the synthesizer goes before its settings.
     struct SettingsDeleter {
-        void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+        const FluidSynth* fluid;
+        void operator()(fluid_settings_t* s) const { fluid->delete_fluid_settings(s); }
     };
     struct SynthDeleter {
-        void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+        const FluidSynth* fluid;
+        void operator()(fluid_synth_t* s) const { fluid->delete_fluid_synth(s); }
     };
     std::unique_ptr<fluid_settings_t, SettingsDeleter> m_settings;
     std::unique_ptr<fluid_synth_t, SynthDeleter> m_synth;
@@ -277,8 +238,11 @@ private:
     int m_stateSentBefore = 0;
 };
 
-SequencerDriver::SequencerDriver(QObject* parent)
-    : MciDriver(parent), m_output(std::make_unique<PcmOutput>()) {
+SequencerDriver::SequencerDriver(std::shared_ptr<FluidSynth> fluidSynth,
+                                 std::shared_ptr<SoundServerRetry> soundServer, QObject* parent)
+    : MciDriver(parent),
+      m_fluidSynth(fluidSynth ? std::move(fluidSynth) : std::make_shared<FluidSynth>()),
+      m_output(std::make_unique<PcmOutput>(std::move(soundServer))) {
     connect(m_output.get(), &PcmOutput::drained, this, &SequencerDriver::drained);
 }
 
@@ -302,7 +266,7 @@ void SequencerDriver::open(const QString& fileName) {
                            "font (the package fluid-soundfont-gm) or name one in "
                            "VISTREL_SOUNDFONT.")
                 .arg(soundFont));
-    m_engine = std::make_unique<Engine>(std::move(smf), soundFont);
+    m_engine = std::make_unique<Engine>(m_fluidSynth, std::move(smf), soundFont);
     m_position = 0;
 }
 
@@ -349,13 +313,10 @@ void SequencerDriver::play() {
     if (m_position >= length()) {
         // Reported from the event loop, unless a seek, a play or a close
         // came first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, run = m_run] {
-                if (run == m_run && !m_playing)
-                    emit endOfMedia();
-            },
-            Qt::QueuedConnection);
+        UiPost::queue(this, [this, run = m_run] {
+            if (run == m_run && !m_playing)
+                emit endOfMedia();
+        });
         return;
     }
     m_engine->prepare(m_position);

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+class FluidSynth;
 class PcmOutput;
+class SoundServerRetry;
 
 // The MIDI sequencer: a Standard MIDI File played by FluidSynth with a General
 // MIDI SoundFont (VISTREL_SOUNDFONT when set, else the system's default-GM.sf2)
@@ -19,7 +21,12 @@ class PcmOutput;
 class SequencerDriver : public MciDriver {
     Q_OBJECT
 public:
-    explicit SequencerDriver(QObject* parent = nullptr);
+    // `fluidSynth` is the library to play with (one of its own when not
+    // given); `soundServer` is shared by the outputs of the drivers one maker
+    // makes.
+    explicit SequencerDriver(std::shared_ptr<FluidSynth> fluidSynth = {},
+                             std::shared_ptr<SoundServerRetry> soundServer = {},
+                             QObject* parent = nullptr);
     ~SequencerDriver() override;
 
     // The SoundFont the sequencer uses.
@@ -46,6 +53,7 @@ private:
     void drained();
     void reportDropped();
 
+    const std::shared_ptr<FluidSynth> m_fluidSynth;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<PcmOutput> m_output;
     qint64 m_position = 0; // ms: where play started, or where the device stands

@@ -42,11 +42,10 @@ QAccessibleInterface* panelAccessible(const QString& className, QObject* object)
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(panelAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    // Qt keeps a factory once however often it is installed, and drops them
+    // all with the application object: every panel installs it, so the one
+    // made under a later application object has it too.
+    QAccessible::installFactory(panelAccessible);
 }
 
 void TPanel::setCaption(const QString& caption) {

@@ -3,7 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/HelpWindow.h"
 #include "app/TMainForm.h"
-#include "platform/desktop/DesktopLog.h"
+#include "desktop/DesktopLog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

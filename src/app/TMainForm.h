@@ -25,8 +25,8 @@ class HandlerGuard;
 class MenuClicks;
 
 // The main window, a view of the player: its handlers ask the player and show
-// what it says. The handlers of each subsystem are defined in that subsystem's
-// folder (media/, playback/, movietools/).
+// what it says. The handlers are defined in app/form/, a file for each group
+// of commands.
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:

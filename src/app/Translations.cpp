@@ -1,7 +1,7 @@
 #include "app/Translations.h"
 
 #include "app/Help.h"
-#include "platform/desktop/DesktopLog.h"
+#include "desktop/DesktopLog.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,9 +1,9 @@
 // The program entry.
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
-#include "app/MprisService.h"
 #include "app/TMainForm.h"
 #include "app/Translations.h"
+#include "desktop/MprisService.h"
 #include "platform/Engines.h"
 #include "platform/UiPost.h"
 

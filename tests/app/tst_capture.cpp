@@ -2,8 +2,8 @@
 // another program reads it, the wallpaper file and the desktop's settings
 // (the X11 root window, GSettings), printing to a PDF file, and what the
 // silver panel tells assistive technology.
-#include "PlaybackSetup.h"
 #include "support/DesktopReaders.h"
+#include "support/PlaybackSetup.h"
 #include "support/ScopedEnv.h"
 #include "ui_main_form.h"
 

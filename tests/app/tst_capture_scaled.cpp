@@ -2,8 +2,8 @@
 // the application starts), over the fake movie control: the snapshot on the
 // clipboard, the wallpaper file and the printed page each hold the whole
 // frame, at the screen's resolution, never a part of it blown up.
-#include "PlaybackSetup.h"
 #include "support/DesktopReaders.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // CD track stepping, the Loop and Shuffle toggles and the checks that restart
 // or re-pick the disc.
-#include "PlaybackSetup.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QtTest>

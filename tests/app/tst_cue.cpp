@@ -1,6 +1,6 @@
 // Cue forward and cue review by the interval in Edit1, and the entry of that
 // interval.
-#include "PlaybackSetup.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The Open command, the open routine of each route, the movie control's
 // open-complete and error events and the two fatal error reports.
-#include "PlaybackSetup.h"
 #include "app/TOpenDialog.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QtTest>

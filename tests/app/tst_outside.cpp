@@ -1,9 +1,9 @@
 // Files from outside the window: `vistrel FILE` and a file dropped on the
 // window take the road of File, Open after its dialog.
-#include "PlaybackSetup.h"
 #include "app/CommandLine.h"
 #include "app/Help.h"
 #include "app/TOpenDialog.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QDropEvent>

@@ -1,8 +1,8 @@
 // The 100 ms status poll: the CD, device and movie displays, the gauge and
 // the CD tray.
-#include "PlaybackSetup.h"
 #include "platform/widgets/TGauge.h"
 #include "platform/widgets/TPanel.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Play, Pause, Stop, Forward and Rewind on each route, the completion notice
 // with loop on, and the shuffle pick of the CD.
-#include "PlaybackSetup.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 // The progress gauge switch and the seconds/frames switch of movie positions.
-#include "PlaybackSetup.h"
 #include "platform/widgets/TGauge.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QtTest>

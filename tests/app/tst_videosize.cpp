@@ -1,5 +1,5 @@
 // The video size cycle and the four speeds, over the fake movie control.
-#include "PlaybackSetup.h"
+#include "support/PlaybackSetup.h"
 #include "ui_main_form.h"
 
 #include <QtTest>

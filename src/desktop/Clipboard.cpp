@@ -1,6 +1,6 @@
-#include "platform/desktop/Clipboard.h"
+#include "desktop/Clipboard.h"
 
-#include "platform/desktop/DesktopLog.h"
+#include "desktop/DesktopLog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,8 +6,8 @@
 //
 // The program runs on Qt's offscreen platform: like a Wayland session it is
 // not X11, so no root window stands in for the desktop's settings.
-#include "PlaybackSetup.h"
-#include "platform/desktop/Wallpaper.h"
+#include "desktop/Wallpaper.h"
+#include "support/PlaybackSetup.h"
 #include "support/PrivateBus.h"
 #include "support/ScopedEnv.h"
 #include "ui_main_form.h"

@@ -1,11 +1,11 @@
-#include "app/MprisService.h"
+#include "desktop/MprisService.h"
 
-#include "app/MprisPlayerAdaptor.h"
-#include "app/MprisRootAdaptor.h"
 #include "app/TMainForm.h"
+#include "desktop/DesktopLog.h"
+#include "desktop/MprisPlayerAdaptor.h"
+#include "desktop/MprisRootAdaptor.h"
+#include "desktop/ScreenSaverInhibitor.h"
 #include "platform/UiPost.h"
-#include "platform/desktop/DesktopLog.h"
-#include "platform/desktop/ScreenSaverInhibitor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

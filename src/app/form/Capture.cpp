@@ -2,11 +2,11 @@
 // frame in it, to the clipboard, the desktop wallpaper and a printer.
 #include "app/Guard.h"
 #include "app/TMainForm.h"
+#include "desktop/Clipboard.h"
+#include "desktop/DesktopLog.h"
+#include "desktop/Printing.h"
+#include "desktop/Wallpaper.h"
 #include "platform/VistrelError.h"
-#include "platform/desktop/Clipboard.h"
-#include "platform/desktop/DesktopLog.h"
-#include "platform/desktop/Printing.h"
-#include "platform/desktop/Wallpaper.h"
 #include "ui_main_form.h"
 
 #include <QDBusConnection>

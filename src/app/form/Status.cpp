@@ -1,7 +1,7 @@
 // The 100 ms status poll and the three status displays: the audio CD, other
 // media in the MCI device, and media in the movie control.
 #include "app/TMainForm.h"
-#include "playback/PlaybackText.h"
+#include "app/form/PlaybackText.h"
 #include "ui_main_form.h"
 
 #include <QFileInfo>

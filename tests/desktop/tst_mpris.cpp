@@ -2,10 +2,10 @@
 // commands that reach the window's handlers, the news of each change, the
 // screen-blanking inhibit, and a desktop without a bus. Each run brings its
 // own private bus; the engines are fakes.
-#include "PlaybackSetup.h"
-#include "app/MprisService.h"
+#include "desktop/MprisService.h"
 #include "support/FakeScreenSaver.h"
 #include "support/LogCapture.h"
+#include "support/PlaybackSetup.h"
 #include "support/PrivateBus.h"
 #include "ui_main_form.h"
 

@@ -1,7 +1,7 @@
 // Cue forward and cue review by the interval typed into Edit1, and the entry of
 // that interval.
 #include "app/TMainForm.h"
-#include "playback/PlaybackText.h"
+#include "app/form/PlaybackText.h"
 #include "ui_main_form.h"
 
 void TMainForm::FwdBtnClick() {

@@ -3,8 +3,8 @@
 // other one off, then enables the commands its media can use.
 #include "app/TMainForm.h"
 #include "app/TOpenDialog.h"
+#include "app/form/PlaybackText.h"
 #include "platform/mci/MciLog.h"
-#include "playback/PlaybackText.h"
 #include "ui_main_form.h"
 
 #include <initializer_list>

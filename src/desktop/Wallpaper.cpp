@@ -1,8 +1,8 @@
-#include "platform/desktop/Wallpaper.h"
+#include "desktop/Wallpaper.h"
 
+#include "desktop/DesktopLog.h"
+#include "desktop/DesktopPortal.h"
 #include "platform/UiPost.h"
-#include "platform/desktop/DesktopLog.h"
-#include "platform/desktop/DesktopPortal.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")

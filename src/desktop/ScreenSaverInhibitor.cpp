@@ -1,7 +1,7 @@
-#include "platform/desktop/ScreenSaverInhibitor.h"
+#include "desktop/ScreenSaverInhibitor.h"
 
-#include "platform/desktop/DesktopLog.h"
-#include "platform/desktop/DesktopPortal.h"
+#include "desktop/DesktopLog.h"
+#include "desktop/DesktopPortal.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

@@ -1,3 +1,3 @@
-#include "platform/desktop/DesktopLog.h"
+#include "desktop/DesktopLog.h"
 
 Q_LOGGING_CATEGORY(lcDesktop, "vistrel.desktop")

@@ -1,7 +1,7 @@
-#include "app/MprisPlayerAdaptor.h"
+#include "desktop/MprisPlayerAdaptor.h"
 
-#include "app/MprisService.h"
-#include "platform/desktop/DesktopLog.h"
+#include "desktop/DesktopLog.h"
+#include "desktop/MprisService.h"
 
 namespace {
 const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");

@@ -2,7 +2,7 @@
 // real engines and a private bus. A client drives it the way a desktop panel
 // or playerctl does; a fake screensaver records what the program asks of it.
 // Needs a display and a sound server (scripts/services.sh).
-#include "app/MprisService.h"
+#include "desktop/MprisService.h"
 #include "support/FakeScreenSaver.h"
 #include "support/MovieTestKit.h"
 #include "support/PrivateBus.h"

@@ -1,6 +1,6 @@
-#include "platform/desktop/Printing.h"
+#include "desktop/Printing.h"
 
-#include "platform/desktop/DesktopLog.h"
+#include "desktop/DesktopLog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,7 +10,11 @@
 #include "app/TOpenDialog.h"
 #include "app/Translations.h"
 #include "install/InstallKit.h"
+#include "platform/MediaFile.h"
+#include "platform/VistrelError.h"
 #include "support/FormFixture.h"
+#include "support/PlaybackSetup.h"
+#include "ui_main_form.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -59,6 +63,60 @@ QString RunProgram(const QStringList& arguments, const QString& lang) {
     return ran.finished ? ran.output : QStringLiteral("<the program did not finish>");
 }
 
+// What the program writes in the window at run time, after `action` on a
+// fresh window: a status text of the tick, a caption the code toggles, the
+// open-failure report and an open filter entry.
+QString CodeText(const QString& action) {
+    FormFixture f;
+    if (action == QLatin1String("tick state")) {
+        OpenMidi(f, 60000);
+        f->Timer1Timer();
+        return f.ui().NowPlayLabel->text();
+    }
+    if (action == QLatin1String("tick length")) {
+        OpenMidi(f, 60000);
+        f->Timer1Timer();
+        return f.ui().Time->text();
+    }
+    if (action == QLatin1String("loop caption")) {
+        f->LoopBtnClick();
+        return f.ui().LoopBtn->text();
+    }
+    if (action == QLatin1String("size caption")) {
+        OpenThroughDialog(f, QStringLiteral("clip.mpg"));
+        f->ScreenSizeBtnClick();
+        return f.ui().ScreenSizeBtn->text();
+    }
+    if (action == QLatin1String("open failure")) {
+        OpenThroughDialog(f, QStringLiteral("clip.mpg"));
+        f->PlayBtnClick();
+        f.movie->raiseError(-1, QStringLiteral("read error"));
+        return f.errors.value(0).section(QLatin1Char('\n'), 0, 2);
+    }
+    if (action == QLatin1String("open filter")) {
+        QFileDialog dialog;
+        f.dialog()->Configure(dialog);
+        return dialog.nameFilters().value(0);
+    }
+    return QStringLiteral("<no action %1>").arg(action);
+}
+
+// The message of the engine's failure `action` as the error box shows it.
+QString EngineMessage(const QString& action) {
+    if (action == QLatin1String("device not open")) {
+        FormFixture f;
+        try {
+            f.player->Play();
+        } catch (const VistrelError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no failure>");
+    }
+    if (action == QLatin1String("missing file"))
+        return MediaFileProblem(QStringLiteral("/nonexistent/clip.avi"));
+    return QStringLiteral("<no action %1>").arg(action);
+}
+
 } // namespace
 
 class TstTranslation : public QObject {
@@ -70,6 +128,8 @@ private slots:
     void theLocaleNameChoosesGerman();
     void windowTexts_data();
     void windowTexts();
+    void textsTheCodeWrites_data();
+    void textsTheCodeWrites();
     void qtsOwnButtons_data();
     void qtsOwnButtons();
     void commandLineMessages_data();
@@ -153,6 +213,58 @@ void TstTranslation::windowTexts() {
     const QString text = property == "shortcut"
                              ? root->findChild<QAction*>(object)->shortcut().toString()
                              : TextOf(root, object, property.constData());
+    QCOMPARE(text, german.isEmpty() ? english : german);
+}
+
+void TstTranslation::textsTheCodeWrites_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    struct Row {
+        const char* source;
+        const char* action;
+        Texts texts;
+    };
+    const Row rows[] = {
+        {"window", "tick state", {"Now Stopped: ", "Gestoppt: "}},
+        {"window", "tick length", {"Seconds: 60.00 ", "Sekunden: 60.00 "}},
+        {"window", "loop caption", {"No Loop", "Ohne Schleife"}},
+        {"window", "size caption", {"Twice Original", "Doppelte Größe"}},
+        {"window",
+         "open failure",
+         {"This file type, .mpg\ncaused the following error:\nread error",
+          "Dieser Dateityp, .mpg,\nhat den folgenden Fehler verursacht:\nread error"}},
+        {"window",
+         "open filter",
+         {"MIDI Sequencer (*.MID, *.RMI) (*.[Mm][Ii][Dd] *.[Rr][Mm][Ii])",
+          "MIDI-Sequenzer (*.MID, *.RMI) (*.[Mm][Ii][Dd] *.[Rr][Mm][Ii])"}},
+        {"engine", "device not open", {"No MCI device open", "Kein MCI-Gerät geöffnet"}},
+        {"engine",
+         "missing file",
+         {"The file \"clip.avi\" does not exist.", "Die Datei „clip.avi“ existiert nicht."}},
+    };
+    for (const Row& row : rows) {
+        for (const bool german : {true, false}) {
+            QTest::addRow("%s %s", german ? "de" : "C", row.action)
+                << QString::fromLatin1(row.source) << QString::fromLatin1(row.action)
+                << QString::fromUtf8(row.texts.english)
+                << (german ? QString::fromUtf8(row.texts.german) : QString());
+        }
+    }
+}
+
+void TstTranslation::textsTheCodeWrites() {
+    // Texts the code sets while it runs, looked up as it writes them: German
+    // under the German locale, the English source exactly under C.
+    QFETCH(QString, source);
+    QFETCH(QString, action);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    if (german.isEmpty())
+        QCOMPARE(InstallTranslations(QLocale::c()).program, false);
+    const QString text =
+        source == QLatin1String("engine") ? EngineMessage(action) : CodeText(action);
     QCOMPARE(text, german.isEmpty() ? english : german);
 }
 

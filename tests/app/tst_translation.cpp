@@ -63,20 +63,30 @@ QString RunProgram(const QStringList& arguments, const QString& lang) {
     return ran.finished ? ran.output : QStringLiteral("<the program did not finish>");
 }
 
-// What the program writes in the window at run time, after `action` on a
-// fresh window: a status text of the tick, a caption the code toggles, the
-// open-failure report and an open filter entry.
-QString CodeText(const QString& action) {
-    FormFixture f;
-    if (action == QLatin1String("tick state")) {
-        OpenMidi(f, 60000);
-        f->Timer1Timer();
-        return f.ui().NowPlayLabel->text();
+// Adds each of `rows` twice, in German and under C: `add` names the row and
+// fills its own columns, then come the English text and the German one (empty
+// under C).
+template <typename Row, std::size_t N, typename Add>
+void AddInBothLanguages(const Row (&rows)[N], Add add) {
+    for (const Row& row : rows) {
+        for (const bool german : {true, false}) {
+            add(row, german ? "de" : "C")
+                << QString::fromUtf8(row.texts.english)
+                << (german ? QString::fromUtf8(row.texts.german) : QString());
+        }
     }
-    if (action == QLatin1String("tick length")) {
+}
+
+// What the program writes at run time after `action` on a fresh window: a
+// status text of the tick, a caption the code toggles, the open-failure
+// report, an open filter entry, the engine's messages for the error box.
+QString TextAfter(const QString& action) {
+    FormFixture f;
+    if (action == QLatin1String("tick")) {
+        // The state and the length of a MIDI song waiting for Play.
         OpenMidi(f, 60000);
         f->Timer1Timer();
-        return f.ui().Time->text();
+        return f.ui().NowPlayLabel->text() + QLatin1Char('|') + f.ui().Time->text();
     }
     if (action == QLatin1String("loop caption")) {
         f->LoopBtnClick();
@@ -98,13 +108,7 @@ QString CodeText(const QString& action) {
         f.dialog()->Configure(dialog);
         return dialog.nameFilters().value(0);
     }
-    return QStringLiteral("<no action %1>").arg(action);
-}
-
-// The message of the engine's failure `action` as the error box shows it.
-QString EngineMessage(const QString& action) {
     if (action == QLatin1String("device not open")) {
-        FormFixture f;
         try {
             f.player->Play();
         } catch (const VistrelError& e) {
@@ -189,14 +193,11 @@ void TstTranslation::windowTexts_data() {
         {"help", "", "windowTitle", {"Vistrel Help", "Vistrel-Hilfe"}},
         {"open", "", "windowTitle", {"Open", "Öffnen"}},
     };
-    for (const Row& row : rows) {
-        for (const bool german : {true, false}) {
-            QTest::addRow("%s %s %s %s", german ? "de" : "C", row.window, row.object, row.property)
-                << QString::fromLatin1(row.window) << QString::fromLatin1(row.object)
-                << QByteArray(row.property) << QString::fromUtf8(row.texts.english)
-                << (german ? QString::fromUtf8(row.texts.german) : QString());
-        }
-    }
+    AddInBothLanguages(rows, [](const Row& row, const char* language) -> QTestData& {
+        return QTest::addRow("%s %s %s %s", language, row.window, row.object, row.property)
+               << QString::fromLatin1(row.window) << QString::fromLatin1(row.object)
+               << QByteArray(row.property);
+    });
 }
 
 void TstTranslation::windowTexts() {
@@ -217,55 +218,41 @@ void TstTranslation::windowTexts() {
 }
 
 void TstTranslation::textsTheCodeWrites_data() {
-    QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("german");
     struct Row {
-        const char* source;
         const char* action;
         Texts texts;
     };
     const Row rows[] = {
-        {"window", "tick state", {"Now Stopped: ", "Gestoppt: "}},
-        {"window", "tick length", {"Seconds: 60.00 ", "Sekunden: 60.00 "}},
-        {"window", "loop caption", {"No Loop", "Ohne Schleife"}},
-        {"window", "size caption", {"Twice Original", "Doppelte Größe"}},
-        {"window",
-         "open failure",
+        {"tick", {"Now Stopped: |Seconds: 60.00 ", "Gestoppt: |Sekunden: 60.00 "}},
+        {"loop caption", {"No Loop", "Ohne Schleife"}},
+        {"size caption", {"Twice Original", "Doppelte Größe"}},
+        {"open failure",
          {"This file type, .mpg\ncaused the following error:\nread error",
           "Dieser Dateityp, .mpg,\nhat den folgenden Fehler verursacht:\nread error"}},
-        {"window",
-         "open filter",
+        {"open filter",
          {"MIDI Sequencer (*.MID, *.RMI) (*.[Mm][Ii][Dd] *.[Rr][Mm][Ii])",
           "MIDI-Sequenzer (*.MID, *.RMI) (*.[Mm][Ii][Dd] *.[Rr][Mm][Ii])"}},
-        {"engine", "device not open", {"No MCI device open", "Kein MCI-Gerät geöffnet"}},
-        {"engine",
-         "missing file",
+        {"device not open", {"No MCI device open", "Kein MCI-Gerät geöffnet"}},
+        {"missing file",
          {"The file \"clip.avi\" does not exist.", "Die Datei „clip.avi“ existiert nicht."}},
     };
-    for (const Row& row : rows) {
-        for (const bool german : {true, false}) {
-            QTest::addRow("%s %s", german ? "de" : "C", row.action)
-                << QString::fromLatin1(row.source) << QString::fromLatin1(row.action)
-                << QString::fromUtf8(row.texts.english)
-                << (german ? QString::fromUtf8(row.texts.german) : QString());
-        }
-    }
+    AddInBothLanguages(rows, [](const Row& row, const char* language) -> QTestData& {
+        return QTest::addRow("%s %s", language, row.action) << QString::fromLatin1(row.action);
+    });
 }
 
 void TstTranslation::textsTheCodeWrites() {
     // Texts the code sets while it runs, looked up as it writes them: German
     // under the German locale, the English source exactly under C.
-    QFETCH(QString, source);
     QFETCH(QString, action);
     QFETCH(QString, english);
     QFETCH(QString, german);
     if (german.isEmpty())
         QCOMPARE(InstallTranslations(QLocale::c()).program, false);
-    const QString text =
-        source == QLatin1String("engine") ? EngineMessage(action) : CodeText(action);
-    QCOMPARE(text, german.isEmpty() ? english : german);
+    QCOMPARE(TextAfter(action), german.isEmpty() ? english : german);
 }
 
 void TstTranslation::qtsOwnButtons_data() {

@@ -2,6 +2,91 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CdAudioDriver</name>
+    <message>
+        <source>The disc cannot be read at %1:%2.</source>
+        <translation>Die CD kann bei %1:%2 nicht gelesen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>CdDisc</name>
+    <message>
+        <source>the image is not valid</source>
+        <translation>das Abbild ist ungültig</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; has no tracks.</source>
+        <translation>Das CD-Abbild „%1“ enthält keine Titel.</translation>
+    </message>
+    <message>
+        <source>There is no readable disc in the CD drive &quot;%1&quot;.</source>
+        <translation>Im CD-Laufwerk „%1“ liegt keine lesbare CD.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; has no audio tracks.</source>
+        <translation>Das CD-Abbild „%1“ enthält keine Audiotitel.</translation>
+    </message>
+    <message>
+        <source>The disc in the CD drive &quot;%1&quot; has no audio tracks.</source>
+        <translation>Die CD im CD-Laufwerk „%1“ enthält keine Audiotitel.</translation>
+    </message>
+    <message>
+        <source>The table of contents of &quot;%1&quot; cannot be read.</source>
+        <translation>Das Inhaltsverzeichnis von „%1“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The audio on &quot;%1&quot; cannot be read.</source>
+        <translation>Der Ton auf „%1“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>No CD drive found.</source>
+        <translation>Kein CD-Laufwerk gefunden.</translation>
+    </message>
+    <message>
+        <source>No CD drive or disc image found at &quot;%1&quot;.</source>
+        <translation>Unter „%1“ wurde weder ein CD-Laufwerk noch ein CD-Abbild gefunden.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a CD drive or a disc image.</source>
+        <translation>„%1“ ist weder ein CD-Laufwerk noch ein CD-Abbild.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Das CD-Abbild „%1“ kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; is not a valid Nero image: %2.</source>
+        <translation>Das CD-Abbild „%1“ ist kein gültiges Nero-Abbild: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a CD drive or a disc image (CUE, TOC or NRG).</source>
+        <translation>„%1“ ist weder ein CD-Laufwerk noch ein CD-Abbild (CUE, TOC oder NRG).</translation>
+    </message>
+</context>
+<context>
+    <name>CdDrive</name>
+    <message>
+        <source>it is busy or not a CD drive</source>
+        <translation>es ist belegt oder kein CD-Laufwerk</translation>
+    </message>
+    <message>
+        <source>The CD drive &quot;%1&quot; cannot be opened: %2.</source>
+        <translation>Das CD-Laufwerk „%1“ kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>The tray of the CD drive &quot;%1&quot; is open.</source>
+        <translation>Die Schublade des CD-Laufwerks „%1“ ist offen.</translation>
+    </message>
+    <message>
+        <source>There is no disc in the CD drive &quot;%1&quot;.</source>
+        <translation>Im CD-Laufwerk „%1“ liegt keine CD.</translation>
+    </message>
+    <message>
+        <source>The disc in the CD drive &quot;%1&quot; is not ready.</source>
+        <translation>Die CD im CD-Laufwerk „%1“ ist nicht bereit.</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Vistrel plays video, sampled sound, MIDI songs and audio CDs.</source>
@@ -67,10 +152,344 @@ Hilfebuch: %1
     </message>
 </context>
 <context>
+    <name>CueNumbers</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>„%1“ ist keine gültige ganze Zahl</translation>
+    </message>
+</context>
+<context>
+    <name>DiscImage</name>
+    <message>
+        <source>The disc image &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Das CD-Abbild „%1“ kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; is not a valid CUE or TOC sheet.</source>
+        <translation>Das CD-Abbild „%1“ ist keine gültige CUE- oder TOC-Datei.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; names the file &quot;%2&quot;, which is outside its folder.</source>
+        <translation>Das CD-Abbild „%1“ nennt die Datei „%2“, die außerhalb seines Ordners liegt.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; names the file &quot;%2&quot;, which is missing.</source>
+        <translation>Das CD-Abbild „%1“ nennt die Datei „%2“, die fehlt.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; names &quot;%2&quot;, which is not a plain file.</source>
+        <translation>Das CD-Abbild „%1“ nennt „%2“, das keine gewöhnliche Datei ist.</translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; of the disc image &quot;%2&quot; cannot be read.</source>
+        <translation>Die Datendatei „%1“ des CD-Abbilds „%2“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The disc image cannot be prepared: no temporary folder.</source>
+        <translation>Das CD-Abbild kann nicht vorbereitet werden: Es gibt keinen temporären Ordner.</translation>
+    </message>
+    <message>
+        <source>The disc image cannot be prepared in &quot;%1&quot;.</source>
+        <translation>Das CD-Abbild kann nicht in „%1“ vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; is not a valid CUE sheet: %2.</source>
+        <translation>Das CD-Abbild „%1“ ist keine gültige CUE-Datei: %2.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; keeps its audio in a %2 file; only BINARY images can be played.</source>
+        <translation>Das CD-Abbild „%1“ speichert seinen Ton in einer Datei vom Typ %2; nur BINARY-Abbilder können abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; is split over several files, which is not supported.</source>
+        <translation>Das CD-Abbild „%1“ ist auf mehrere Dateien verteilt; das wird nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; names no data file.</source>
+        <translation>Das CD-Abbild „%1“ nennt keine Datendatei.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; is not a valid TOC sheet: %2.</source>
+        <translation>Das CD-Abbild „%1“ ist keine gültige TOC-Datei: %2.</translation>
+    </message>
+    <message>
+        <source>The disc image &quot;%1&quot; reads past the end of its data file &quot;%2&quot;.</source>
+        <translation>Das CD-Abbild „%1“ liest über das Ende seiner Datendatei „%2“ hinaus.</translation>
+    </message>
+</context>
+<context>
+    <name>DiscSheet</name>
+    <message>
+        <source>a time &quot;%1&quot; is not valid</source>
+        <translation>eine Zeitangabe „%1“ ist ungültig</translation>
+    </message>
+    <message>
+        <source>it has more than %1 tracks</source>
+        <translation>sie hat mehr als %1 Titel</translation>
+    </message>
+    <message>
+        <source>it is too large for a %1 sheet</source>
+        <translation>sie ist zu groß für eine %1-Datei</translation>
+    </message>
+    <message>
+        <source>it is not a text file</source>
+        <translation>sie ist keine Textdatei</translation>
+    </message>
+    <message>
+        <source>it has a line of %1 bytes</source>
+        <translation>sie hat eine Zeile von %1 Bytes</translation>
+    </message>
+    <message>
+        <source>a FILE line has no closing quote</source>
+        <translation>einer FILE-Zeile fehlt das schließende Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>a FILE line names no file</source>
+        <translation>eine FILE-Zeile nennt keine Datei</translation>
+    </message>
+    <message>
+        <source>a track number is not valid</source>
+        <translation>eine Titelnummer ist ungültig</translation>
+    </message>
+    <message>
+        <source>a track has more than %1 indexes</source>
+        <translation>ein Titel hat mehr als %1 Indizes</translation>
+    </message>
+    <message>
+        <source>an INDEX line is not valid</source>
+        <translation>eine INDEX-Zeile ist ungültig</translation>
+    </message>
+    <message>
+        <source>it has more FILE lines than tracks</source>
+        <translation>sie hat mehr FILE-Zeilen als Titel</translation>
+    </message>
+    <message>
+        <source>a track&apos;s mode &quot;%1&quot; cannot be read</source>
+        <translation>der Modus „%1“ eines Titels kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>a track has more than %1 INDEX lines</source>
+        <translation>ein Titel hat mehr als %1 INDEX-Zeilen</translation>
+    </message>
+    <message>
+        <source>a %1 line comes before the first track</source>
+        <translation>eine %1-Zeile steht vor dem ersten Titel</translation>
+    </message>
+    <message>
+        <source>a track names more than one data file</source>
+        <translation>ein Titel nennt mehr als eine Datendatei</translation>
+    </message>
+    <message>
+        <source>a %1 line has no quoted file name</source>
+        <translation>eine %1-Zeile hat keinen Dateinamen in Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>a %1 line names no file</source>
+        <translation>eine %1-Zeile nennt keine Datei</translation>
+    </message>
+    <message>
+        <source>a file offset is not valid</source>
+        <translation>ein Dateiversatz ist ungültig</translation>
+    </message>
+    <message>
+        <source>it is too small to be a Nero image</source>
+        <translation>sie ist zu klein für ein Nero-Abbild</translation>
+    </message>
+    <message>
+        <source>it cannot be read to its end</source>
+        <translation>sie kann nicht bis zum Ende gelesen werden</translation>
+    </message>
+    <message>
+        <source>it has no Nero footer</source>
+        <translation>ihr fehlt der Nero-Abschluss</translation>
+    </message>
+    <message>
+        <source>its footer points outside the file</source>
+        <translation>ihr Abschluss verweist außerhalb der Datei</translation>
+    </message>
+    <message>
+        <source>its chunk list cannot be read</source>
+        <translation>ihre Blockliste kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>its chunk list has no end</source>
+        <translation>ihre Blockliste hat kein Ende</translation>
+    </message>
+    <message>
+        <source>it has too many chunks</source>
+        <translation>sie hat zu viele Blöcke</translation>
+    </message>
+    <message>
+        <source>its chunk %1 runs past the chunk list</source>
+        <translation>ihr Block %1 reicht über die Blockliste hinaus</translation>
+    </message>
+    <message>
+        <source>it has more than one track map</source>
+        <translation>sie hat mehr als eine Titeltabelle</translation>
+    </message>
+    <message>
+        <source>its cue chunk is damaged</source>
+        <translation>ihr Cue-Block ist beschädigt</translation>
+    </message>
+    <message>
+        <source>its cue list is too long</source>
+        <translation>ihre Cue-Liste ist zu lang</translation>
+    </message>
+    <message>
+        <source>its cue list is too short</source>
+        <translation>ihre Cue-Liste ist zu kurz</translation>
+    </message>
+    <message>
+        <source>its cue list does not start at the lead-in</source>
+        <translation>ihre Cue-Liste beginnt nicht beim Lead-in</translation>
+    </message>
+    <message>
+        <source>its cue list is damaged</source>
+        <translation>ihre Cue-Liste ist beschädigt</translation>
+    </message>
+    <message>
+        <source>its track list is damaged</source>
+        <translation>ihre Titelliste ist beschädigt</translation>
+    </message>
+    <message>
+        <source>a track lies outside the image</source>
+        <translation>ein Titel liegt außerhalb des Abbilds</translation>
+    </message>
+    <message>
+        <source>it has more than 99 tracks</source>
+        <translation>sie hat mehr als 99 Titel</translation>
+    </message>
+    <message>
+        <source>its session list is damaged</source>
+        <translation>ihre Sitzungsliste ist beschädigt</translation>
+    </message>
+    <message>
+        <source>its media type is damaged</source>
+        <translation>ihr Medientyp ist beschädigt</translation>
+    </message>
+    <message>
+        <source>it has no track map</source>
+        <translation>ihr fehlt die Titeltabelle</translation>
+    </message>
+</context>
+<context>
+    <name>GenericDriver</name>
+    <message>
+        <source>The file &quot;%1&quot; cannot be played: %2.</source>
+        <translation>Die Datei „%1“ kann nicht abgespielt werden: %2.</translation>
+    </message>
+    <message>
+        <source>The device is still opening &quot;%1&quot;.</source>
+        <translation>Das Gerät öffnet noch „%1“.</translation>
+    </message>
+    <message>
+        <source>No file was named for the device.</source>
+        <translation>Dem Gerät wurde keine Datei genannt.</translation>
+    </message>
+    <message>
+        <source>The media engine cannot be started.</source>
+        <translation>Die Medien-Engine kann nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be played.</source>
+        <translation>Die Datei „%1“ kann nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>The device was closed while it opened &quot;%1&quot;.</source>
+        <translation>Das Gerät wurde geschlossen, während es „%1“ öffnete.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; took too long to load.</source>
+        <translation>Das Laden der Datei „%1“ hat zu lange gedauert.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is a playlist, not a media file.</source>
+        <translation>Die Datei „%1“ ist eine Wiedergabeliste, keine Mediendatei.</translation>
+    </message>
+    <message>
+        <source>it ended while loading</source>
+        <translation>sie endete während des Ladens</translation>
+    </message>
+    <message>
+        <source>Playback of &quot;%1&quot; failed: %2.</source>
+        <translation>Die Wiedergabe von „%1“ ist fehlgeschlagen: %2.</translation>
+    </message>
+</context>
+<context>
     <name>HandlerGuard</name>
     <message>
         <source>An unexpected error occurred.</source>
         <translation>Ein unerwarteter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
+    <name>MediaControls</name>
+    <message>
+        <source>Track %1</source>
+        <translation>Titel %1</translation>
+    </message>
+</context>
+<context>
+    <name>MediaFile</name>
+    <message>
+        <source>No file name was given to open.</source>
+        <translation>Es wurde kein Dateiname zum Öffnen angegeben.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be opened: its symbolic links form a loop.</source>
+        <translation>Die Datei „%1“ kann nicht geöffnet werden: Ihre symbolischen Verknüpfungen bilden eine Schleife.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is a link to a file that does not exist.</source>
+        <translation>Die Datei „%1“ verweist auf eine Datei, die nicht existiert.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; does not exist.</source>
+        <translation>Die Datei „%1“ existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be opened: %2.</source>
+        <translation>Die Datei „%1“ kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a folder, not a media file.</source>
+        <translation>„%1“ ist ein Ordner, keine Mediendatei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a named pipe, not a media file.</source>
+        <translation>„%1“ ist eine benannte Pipe, keine Mediendatei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a socket, not a media file.</source>
+        <translation>„%1“ ist ein Socket, keine Mediendatei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a device, not a media file.</source>
+        <translation>„%1“ ist ein Gerät, keine Mediendatei.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a media file.</source>
+        <translation>„%1“ ist keine Mediendatei.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Die Datei „%1“ kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>it cannot be read: %1</source>
+        <translation>sie kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>it is a session description of a network stream</source>
+        <translation>sie ist die Sitzungsbeschreibung eines Netzwerkstreams</translation>
+    </message>
+    <message>
+        <source>its index claims %1 samples for a file of %2 bytes</source>
+        <translation>ihr Index gibt %1 Samples für eine Datei von %2 Bytes an</translation>
     </message>
 </context>
 <context>
@@ -150,23 +569,23 @@ Hilfebuch: %1
     </message>
     <message>
         <source>The file &quot;%1&quot; cannot be found.</source>
-        <translation>Die Datei „%1“ wurde nicht gefunden.</translation>
+        <translation type="vanished">Die Datei „%1“ wurde nicht gefunden.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is a folder, not a media file.</source>
-        <translation>„%1“ ist ein Ordner, keine Mediendatei.</translation>
+        <translation type="vanished">„%1“ ist ein Ordner, keine Mediendatei.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a regular file.</source>
-        <translation>„%1“ ist keine reguläre Datei.</translation>
+        <translation type="vanished">„%1“ ist keine reguläre Datei.</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; cannot be read: %2.</source>
-        <translation>Die Datei „%1“ kann nicht gelesen werden: %2.</translation>
+        <translation type="vanished">Die Datei „%1“ kann nicht gelesen werden: %2.</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; is empty.</source>
-        <translation>Die Datei „%1“ ist leer.</translation>
+        <translation type="vanished">Die Datei „%1“ ist leer.</translation>
     </message>
     <message>
         <source>Invalid position</source>
@@ -179,6 +598,123 @@ Hilfebuch: %1
     <message>
         <source>Invalid display mode %1</source>
         <translation>Ungültiger Anzeigemodus %1</translation>
+    </message>
+</context>
+<context>
+    <name>ScreenSaverInhibitor</name>
+    <message>
+        <source>Playing a movie</source>
+        <translation>Ein Film wird abgespielt</translation>
+    </message>
+</context>
+<context>
+    <name>SequencerDriver</name>
+    <message>
+        <source>The MIDI synthesizer could not be started.</source>
+        <translation>Der MIDI-Synthesizer konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The MIDI sound font &quot;%1&quot; could not be loaded.</source>
+        <translation>Die MIDI-SoundFont „%1“ konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>The MIDI sound font &quot;%1&quot; is missing. Install a General MIDI sound font (the package fluid-soundfont-gm) or name one in VISTREL_SOUNDFONT.</source>
+        <translation>Die MIDI-SoundFont „%1“ fehlt. Installieren Sie eine General-MIDI-SoundFont (das Paket fluid-soundfont-gm) oder geben Sie eine in VISTREL_SOUNDFONT an.</translation>
+    </message>
+</context>
+<context>
+    <name>Smf</name>
+    <message>
+        <source>This is not a usable MIDI file: %1.</source>
+        <translation>Dies ist keine verwendbare MIDI-Datei: %1.</translation>
+    </message>
+    <message>
+        <source>a length or time is too long</source>
+        <translation>eine Länge oder Zeit ist zu lang</translation>
+    </message>
+    <message>
+        <source>track %1 is damaged (%2)</source>
+        <translation>Spur %1 ist beschädigt (%2)</translation>
+    </message>
+    <message>
+        <source>track %1 is cut short</source>
+        <translation>Spur %1 ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>The MIDI file &quot;%1&quot; cannot be read: %2.</source>
+        <translation>Die MIDI-Datei „%1“ kann nicht gelesen werden: %2.</translation>
+    </message>
+    <message>
+        <source>The MIDI file &quot;%1&quot; is too large to play: it is over %2 MB.</source>
+        <translation>Die MIDI-Datei „%1“ ist zu groß zum Abspielen: Sie ist größer als %2 MB.</translation>
+    </message>
+    <message>
+        <source>it is a RIFF file without MIDI data</source>
+        <translation>sie ist eine RIFF-Datei ohne MIDI-Daten</translation>
+    </message>
+    <message>
+        <source>its RIFF data chunk is cut short</source>
+        <translation>ihr RIFF-Datenblock ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>it has no MIDI header</source>
+        <translation>ihr fehlt der MIDI-Kopf</translation>
+    </message>
+    <message>
+        <source>its header is damaged</source>
+        <translation>ihr Kopf ist beschädigt</translation>
+    </message>
+    <message>
+        <source>format %1 is not supported</source>
+        <translation>Format %1 wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>it has no tracks</source>
+        <translation>sie hat keine Spuren</translation>
+    </message>
+    <message>
+        <source>a format 0 file must have one track</source>
+        <translation>eine Datei im Format 0 muss genau eine Spur haben</translation>
+    </message>
+    <message>
+        <source>its time division is damaged</source>
+        <translation>ihre Zeiteinteilung ist beschädigt</translation>
+    </message>
+    <message>
+        <source>its time division is zero</source>
+        <translation>ihre Zeiteinteilung ist null</translation>
+    </message>
+    <message>
+        <source>it ends before its first track</source>
+        <translation>sie endet vor ihrer ersten Spur</translation>
+    </message>
+    <message>
+        <source>it ends after %1 of its %2 tracks</source>
+        <translation>sie endet nach %1 ihrer %2 Spuren</translation>
+    </message>
+    <message>
+        <source>it is cut short</source>
+        <translation>sie ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>data without a status</source>
+        <translation>Daten ohne Statusbyte</translation>
+    </message>
+    <message>
+        <source>a note or controller value out of range</source>
+        <translation>ein Noten- oder Controllerwert außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>an unknown event 0x%1</source>
+        <translation>ein unbekanntes Ereignis 0x%1</translation>
+    </message>
+    <message>
+        <source>it would play for more than %1 hours</source>
+        <translation>sie würde länger als %1 Stunden spielen</translation>
     </message>
 </context>
 <context>
@@ -570,6 +1106,206 @@ Hilfebuch: %1
         <source>&amp;Morvane Technology Services</source>
         <translation>&amp;Morvane Technology Services</translation>
     </message>
+    <message>
+        <source>Seconds: </source>
+        <translation>Sekunden: </translation>
+    </message>
+    <message>
+        <source>No Loop</source>
+        <translation>Ohne Schleife</translation>
+    </message>
+    <message>
+        <source>No Shuffle</source>
+        <translation>Ohne Zufall</translation>
+    </message>
+    <message>
+        <source>Failed to set data for &apos;%1&apos;</source>
+        <translation>Die Daten für „%1“ konnten nicht gesetzt werden</translation>
+    </message>
+    <message>
+        <source>Wallpaper</source>
+        <translation>Hintergrundbild</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1</source>
+        <translation>Die Datei %1 kann nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Cannot print: the printer did not start the job</source>
+        <translation>Drucken nicht möglich: Der Drucker hat den Auftrag nicht begonnen</translation>
+    </message>
+    <message>
+        <source>Progress Bar</source>
+        <translation>Mit Balken</translation>
+    </message>
+    <message>
+        <source>Frames: </source>
+        <translation>Bilder: </translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>in Frames</source>
+        <translation>in Bildern</translation>
+    </message>
+    <message>
+        <source>Length in </source>
+        <translation>Länge in </translation>
+    </message>
+    <message>
+        <source>Audio Cue Interval</source>
+        <translation>Sprungintervall</translation>
+    </message>
+    <message>
+        <source>Vistrel will now close to clear memory and preserve
+system integrity.
+You may restart Vistrel to try a different media type.</source>
+        <translation>Vistrel wird jetzt beendet, um den Speicher freizugeben und
+die Stabilität des Systems zu wahren.
+Sie können Vistrel neu starten und einen anderen Medientyp versuchen.</translation>
+    </message>
+    <message>
+        <source>This file type, %1
+caused the following error:</source>
+        <translation>Dieser Dateityp, %1,
+hat den folgenden Fehler verursacht:</translation>
+    </message>
+    <message>
+        <source>The hardware or software drivers to play this file
+type may be not installed or may not be supported.</source>
+        <translation>Die Hardware- oder Softwaretreiber für diesen Dateityp
+sind möglicherweise nicht installiert oder werden nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>If you have successfully opened this file type before, 
+there may be a DirectMedia device driver problem.</source>
+        <translation>Wenn Sie diesen Dateityp schon einmal erfolgreich geöffnet haben,
+liegt möglicherweise ein Problem mit einem DirectMedia-Gerätetreiber vor.</translation>
+    </message>
+    <message>
+        <source>This file type, %1
+caused an error when Vistrel
+tried to open the file. The file is corrupted, or
+the hardware or software drivers required to play files of
+this type may be not installed or may not be supported.</source>
+        <translation>Dieser Dateityp, %1,
+hat einen Fehler verursacht, als Vistrel
+die Datei öffnen wollte. Die Datei ist beschädigt, oder
+die Hardware- oder Softwaretreiber für Dateien dieses Typs
+sind möglicherweise nicht installiert oder werden nicht unterstützt.</translation>
+    </message>
+    <message>
+        <source>If you have successfully opened this file type before, 
+there may be an MCI device driver problem.</source>
+        <translation>Wenn Sie diesen Dateityp schon einmal erfolgreich geöffnet haben,
+liegt möglicherweise ein Problem mit einem MCI-Gerätetreiber vor.</translation>
+    </message>
+    <message>
+        <source>Video Speed</source>
+        <translation>Videotempo</translation>
+    </message>
+    <message>
+        <source>Audio Speed</source>
+        <translation>Audiotempo</translation>
+    </message>
+    <message>
+        <source>Now Not ready: </source>
+        <translation>Nicht bereit: </translation>
+    </message>
+    <message>
+        <source>Now Stopped: </source>
+        <translation>Gestoppt: </translation>
+    </message>
+    <message>
+        <source>Now Playing: </source>
+        <translation>Wiedergabe: </translation>
+    </message>
+    <message>
+        <source>Now Recording: </source>
+        <translation>Aufnahme: </translation>
+    </message>
+    <message>
+        <source>Now Seeking: </source>
+        <translation>Suche: </translation>
+    </message>
+    <message>
+        <source>Now Paused: </source>
+        <translation>Angehalten: </translation>
+    </message>
+    <message>
+        <source>Now Open: </source>
+        <translation>Geöffnet: </translation>
+    </message>
+    <message>
+        <source>CD Audio Disc</source>
+        <translation>Audio-CD</translation>
+    </message>
+    <message>
+        <source>has been ejected.</source>
+        <translation>wurde ausgeworfen.</translation>
+    </message>
+    <message>
+        <source>CD Audio File</source>
+        <translation>CD-Audiodatei</translation>
+    </message>
+    <message>
+        <source>Number of Tracks is %1</source>
+        <translation>Anzahl der Titel: %1</translation>
+    </message>
+    <message>
+        <source>Current Track is %1</source>
+        <translation>Aktueller Titel: %1</translation>
+    </message>
+    <message>
+        <source>Track Length is %1</source>
+        <translation>Titellänge: %1</translation>
+    </message>
+    <message>
+        <source>Total Disc Length is %1</source>
+        <translation>Gesamtlänge der CD: %1</translation>
+    </message>
+    <message>
+        <source>Current Time in Track %1</source>
+        <translation>Aktuelle Zeit im Titel: %1</translation>
+    </message>
+    <message>
+        <source>Current Position in </source>
+        <translation>Aktuelle Position in </translation>
+    </message>
+    <message>
+        <source>File Length in </source>
+        <translation>Dateilänge in </translation>
+    </message>
+    <message>
+        <source>Current Position </source>
+        <translation>Aktuelle Position </translation>
+    </message>
+    <message>
+        <source>in %1</source>
+        <translation>in %1</translation>
+    </message>
+    <message>
+        <source>Twice Original</source>
+        <translation>Doppelte Größe</translation>
+    </message>
+    <message>
+        <source>Sixteenth Screen</source>
+        <translation>Sechzehntel Bildschirm</translation>
+    </message>
+    <message>
+        <source>Quarter Screen</source>
+        <translation>Viertel Bildschirm</translation>
+    </message>
+    <message>
+        <source>Half Screen</source>
+        <translation>Halber Bildschirm</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Vollbild</translation>
+    </message>
 </context>
 <context>
     <name>TMediaAboutBox</name>
@@ -587,10 +1323,81 @@ Hilfebuch: %1
     </message>
 </context>
 <context>
+    <name>TMediaPlayer</name>
+    <message>
+        <source>No MCI device open</source>
+        <translation>Kein MCI-Gerät geöffnet</translation>
+    </message>
+    <message>
+        <source>CD audio</source>
+        <translation>CD-Audio</translation>
+    </message>
+    <message>
+        <source>MIDI sequencer</source>
+        <translation>MIDI-Sequenzer</translation>
+    </message>
+    <message>
+        <source>media</source>
+        <translation>Medien</translation>
+    </message>
+    <message>
+        <source>video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>The device is still opening &quot;%1&quot;.</source>
+        <translation>Das Gerät öffnet noch „%1“.</translation>
+    </message>
+    <message>
+        <source>No %1 device is available on this system.</source>
+        <translation>Auf diesem System ist kein Gerät für %1 verfügbar.</translation>
+    </message>
+    <message>
+        <source>The device was closed while it opened &quot;%1&quot;.</source>
+        <translation>Das Gerät wurde geschlossen, während es „%1“ öffnete.</translation>
+    </message>
+</context>
+<context>
     <name>TOpenDialog</name>
     <message>
         <source>Open</source>
         <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>MIDI Sequencer (*.MID, *.RMI)</source>
+        <translation>MIDI-Sequenzer (*.MID, *.RMI)</translation>
+    </message>
+    <message>
+        <source>Wave Audio (*.WAV)</source>
+        <translation>Wave-Audio (*.WAV)</translation>
+    </message>
+    <message>
+        <source>Windows Video (*.AVI)</source>
+        <translation>Windows-Video (*.AVI)</translation>
+    </message>
+    <message>
+        <source>MPEG Video (*.MPEG, *.MPG, *.MPE, *.MPV)</source>
+        <translation>MPEG-Video (*.MPEG, *.MPG, *.MPE, *.MPV)</translation>
+    </message>
+    <message>
+        <source>MPEG Audio (*.MP2, *.MP3, *.MPA)</source>
+        <translation>MPEG-Audio (*.MP2, *.MP3, *.MPA)</translation>
+    </message>
+    <message>
+        <source>Quicktime Video (*.QT, *.MOV)</source>
+        <translation>QuickTime-Video (*.QT, *.MOV)</translation>
+    </message>
+    <message>
+        <source>Compact Disc Audio (*.CDA)</source>
+        <translation>Audio-CD (*.CDA)</translation>
+    </message>
+    <message>
+        <source>Audio Interchange File Format (*.AIFF, *.AIF, *.AIFC)</source>
+        <translation>Audio Interchange File Format (*.AIFF, *.AIF, *.AIFC)</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Alle Dateien (*.*)</translation>
     </message>
 </context>
 <context>

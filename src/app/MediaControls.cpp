@@ -67,7 +67,7 @@ MediaControlsState MediaControls::Read() {
     const QString fileName = progress.fileName;
     const int discTrack = progress.discTrack;
     if (discTrack > 0)
-        s.title = QStringLiteral("Track %1").arg(discTrack);
+        s.title = QCoreApplication::translate("MediaControls", "Track %1").arg(discTrack);
     s.lengthUs = MsToUs(progress.lengthMs);
     s.positionUs = MsToUs(progress.positionMs);
     s.status = progress.status == Player::Progress::Status::Playing  ? QStringLiteral("Playing")

@@ -19,13 +19,33 @@
 
 namespace {
 // The open dialog's entries, numbered from 1: MIDI, wave audio, AVI, MPEG
-// video, MPEG audio, QuickTime, CD audio, AIFF, all files.
-const char* const OpenFilter =
-    "MIDI Sequencer (*.MID, *.RMI)|*.MID;*.RMI|Wave Audio (*.WAV)|*.WAV|Windows Video "
-    "(*.AVI)|*.AVI|MPEG Video (*.MPEG, *.MPG, *.MPE, *.MPV)|*.MPEG;*.MPG;*.MPE;*.MPV|MPEG Audio "
-    "(*.MP2, *.MP3, *.MPA)|*.MP2;*.MP3;*.MPA|Quicktime Video (*.QT, *.MOV)|*.QT;*.MOV|Compact "
-    "Disc Audio (*.CDA)|*.CDA|Audio Interchange File Format (*.AIFF, *.AIF, *.AIFC)|*.AIFF;*.AIF;"
-    "*.AIFC|All files (*.*)|*.*";
+// video, MPEG audio, QuickTime, CD audio, AIFF, all files. The dialog shows
+// each description in the user's language and matches the patterns as written.
+struct OpenFilterEntry {
+    const char* description;
+    const char* patterns;
+};
+constexpr OpenFilterEntry OpenFilter[] = {
+    {QT_TRANSLATE_NOOP("TOpenDialog", "MIDI Sequencer (*.MID, *.RMI)"), "*.MID;*.RMI"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "Wave Audio (*.WAV)"), "*.WAV"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "Windows Video (*.AVI)"), "*.AVI"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "MPEG Video (*.MPEG, *.MPG, *.MPE, *.MPV)"),
+     "*.MPEG;*.MPG;*.MPE;*.MPV"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "MPEG Audio (*.MP2, *.MP3, *.MPA)"), "*.MP2;*.MP3;*.MPA"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "Quicktime Video (*.QT, *.MOV)"), "*.QT;*.MOV"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "Compact Disc Audio (*.CDA)"), "*.CDA"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "Audio Interchange File Format (*.AIFF, *.AIF, *.AIFC)"),
+     "*.AIFF;*.AIF;*.AIFC"},
+    {QT_TRANSLATE_NOOP("TOpenDialog", "All files (*.*)"), "*.*"},
+};
+
+// The filter in the dialog's "description|patterns|..." form, in English.
+QString OpenFilterText() {
+    QStringList parts;
+    for (const OpenFilterEntry& entry : OpenFilter)
+        parts << QString::fromLatin1(entry.description) << QString::fromLatin1(entry.patterns);
+    return parts.join(QLatin1Char('|'));
+}
 
 const QSize DesignOuterSize(640, 480);
 constexpr int TimerInterval = 100; // ms
@@ -72,7 +92,7 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
     ui->SilverPanel->setTakesInput(false);
 
     OpenFileDialog = new TOpenDialog(this);
-    OpenFileDialog->SetFilter(QString::fromLatin1(OpenFilter));
+    OpenFileDialog->SetFilter(OpenFilterText());
 
     KeepTypingKeys(ui->Edit1);
     setAcceptDrops(true);
@@ -218,7 +238,7 @@ void TMainForm::FormCreate() {
 
     State.PositionDecimals = 2;
     m_player->setCueInterval(1.0);
-    State.PositionUnitText = QStringLiteral("Seconds: ");
+    State.PositionUnitText = tr("Seconds: ");
 }
 
 void TMainForm::FormResize() {

@@ -3,6 +3,7 @@
 #include "platform/VistrelError.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <charconv>
 #include <limits>
 
@@ -27,7 +28,9 @@ qint64 WholeNumber(const QString& text) {
     const bool valid = p == end && p != digits && value >= std::numeric_limits<qint32>::min() &&
                        value <= std::numeric_limits<qint32>::max();
     if (!valid)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(
+            QCoreApplication::translate("CueNumbers", "'%1' is not a valid integer value")
+                .arg(text));
     return value;
 }
 

@@ -3,6 +3,7 @@
 #include "desktop/DesktopLog.h"
 #include "desktop/DesktopPortal.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -23,7 +24,10 @@ constexpr uint PortalIdleFlag = 8;
 // A desktop service that does not answer within this time counts as absent.
 constexpr int CallTimeoutMs = 5000;
 
-const QString Reason = QStringLiteral("Playing a movie");
+// Why the screen stays awake, as the desktop shows it to the user.
+QString Reason() {
+    return QCoreApplication::translate("ScreenSaverInhibitor", "Playing a movie");
+}
 
 } // namespace
 
@@ -66,11 +70,11 @@ void ScreenSaverInhibitor::requestInhibit() {
     if (m_backend == Backend::ScreenSaver) {
         call = QDBusMessage::createMethodCall(ScreenSaverService, ScreenSaverPath,
                                               ScreenSaverInterface, QStringLiteral("Inhibit"));
-        call << m_applicationName << Reason;
+        call << m_applicationName << Reason();
     } else {
         call = QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInterface,
                                               QStringLiteral("Inhibit"));
-        call << QString() << PortalIdleFlag << QVariantMap{{QStringLiteral("reason"), Reason}};
+        call << QString() << PortalIdleFlag << QVariantMap{{QStringLiteral("reason"), Reason()}};
     }
     m_pending = true;
     m_inFlight = m_bus.asyncCall(call, CallTimeoutMs);

@@ -1,6 +1,7 @@
 #include "platform/MediaFile.h"
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -189,36 +190,43 @@ quint64 mostMp4Samples(QFile& file) {
 QString MediaFileProblem(const QString& fileName) {
     const QString shown = QFileInfo(fileName).fileName();
     if (fileName.isEmpty())
-        return QStringLiteral("No file name was given to open.");
+        return QCoreApplication::translate("MediaFile", "No file name was given to open.");
     const QByteArray path = QFile::encodeName(fileName);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
         const int error = errno;
         struct stat link {};
         if (error == ELOOP)
-            return QStringLiteral("The file \"%1\" cannot be opened: its symbolic links form a "
-                                  "loop.")
+            return QCoreApplication::translate(
+                       "MediaFile", "The file \"%1\" cannot be opened: its symbolic links form a "
+                                    "loop.")
                 .arg(shown);
         if (error == ENOENT && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode))
-            return QStringLiteral("The file \"%1\" is a link to a file that does not exist.")
+            return QCoreApplication::translate(
+                       "MediaFile", "The file \"%1\" is a link to a file that does not exist.")
                 .arg(shown);
         if (error == ENOENT || error == ENOTDIR)
-            return QStringLiteral("The file \"%1\" does not exist.").arg(shown);
-        return QStringLiteral("The file \"%1\" cannot be opened: %2.")
+            return QCoreApplication::translate("MediaFile", "The file \"%1\" does not exist.")
+                .arg(shown);
+        return QCoreApplication::translate("MediaFile", "The file \"%1\" cannot be opened: %2.")
             .arg(shown, QString::fromLocal8Bit(std::strerror(error)));
     }
     if (S_ISDIR(st.st_mode))
-        return QStringLiteral("\"%1\" is a folder, not a media file.").arg(shown);
+        return QCoreApplication::translate("MediaFile", "\"%1\" is a folder, not a media file.")
+            .arg(shown);
     if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("\"%1\" is a named pipe, not a media file.").arg(shown);
+        return QCoreApplication::translate("MediaFile", "\"%1\" is a named pipe, not a media file.")
+            .arg(shown);
     if (S_ISSOCK(st.st_mode))
-        return QStringLiteral("\"%1\" is a socket, not a media file.").arg(shown);
+        return QCoreApplication::translate("MediaFile", "\"%1\" is a socket, not a media file.")
+            .arg(shown);
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("\"%1\" is a device, not a media file.").arg(shown);
+        return QCoreApplication::translate("MediaFile", "\"%1\" is a device, not a media file.")
+            .arg(shown);
     if (!S_ISREG(st.st_mode))
-        return QStringLiteral("\"%1\" is not a media file.").arg(shown);
+        return QCoreApplication::translate("MediaFile", "\"%1\" is not a media file.").arg(shown);
     if (::access(path.constData(), R_OK) != 0)
-        return QStringLiteral("The file \"%1\" cannot be read: %2.")
+        return QCoreApplication::translate("MediaFile", "The file \"%1\" cannot be read: %2.")
             .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
     return QString();
 }
@@ -226,18 +234,21 @@ QString MediaFileProblem(const QString& fileName) {
 QString MediaContentProblem(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("it cannot be read: %1").arg(file.errorString());
+        return QCoreApplication::translate("MediaFile", "it cannot be read: %1")
+            .arg(file.errorString());
     const QByteArray head = file.read(ContentHeadBytes);
     if (head.isEmpty())
-        return QStringLiteral("the file is empty");
+        return QCoreApplication::translate("MediaFile", "the file is empty");
     if (isSessionDescription(head))
-        return QStringLiteral("it is a session description of a network stream");
+        return QCoreApplication::translate("MediaFile",
+                                           "it is a session description of a network stream");
     // Every sample has data of its own in the file, at least a byte: an index
     // that claims more samples than the file has bytes is a lie, and the
     // demuxer would build it whole before anything else.
     const quint64 samples = mostMp4Samples(file);
     if (samples > quint64(file.size()))
-        return QStringLiteral("its index claims %1 samples for a file of %2 bytes")
+        return QCoreApplication::translate("MediaFile",
+                                           "its index claims %1 samples for a file of %2 bytes")
             .arg(samples)
             .arg(file.size());
     return QString();

@@ -6,6 +6,7 @@
 #include "platform/mci/DriverChoice.h"
 #include "platform/mci/MciLog.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
@@ -18,7 +19,7 @@ namespace {
 constexpr qint64 TmsfFramesPerSecond = 75;
 
 [[noreturn]] void notOpen() {
-    throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+    throw EMCIDeviceError(QCoreApplication::translate("TMediaPlayer", "No MCI device open"));
 }
 
 MciDriverFactory::Kind kindForType(TMPDeviceTypes type, const QString& fileName) {
@@ -35,16 +36,17 @@ MciDriverFactory::Kind kindForType(TMPDeviceTypes type, const QString& fileName)
     return ChooseMciDriver(fileName);
 }
 
-QString kindName(MciDriverFactory::Kind kind) {
+// The kind's name as the messages put it; translated where they are shown.
+const char* kindName(MciDriverFactory::Kind kind) {
     switch (kind) {
     case MciDriverFactory::CDAudio:
-        return QStringLiteral("CD audio");
+        return QT_TRANSLATE_NOOP("TMediaPlayer", "CD audio");
     case MciDriverFactory::Sequencer:
-        return QStringLiteral("MIDI sequencer");
+        return QT_TRANSLATE_NOOP("TMediaPlayer", "MIDI sequencer");
     case MciDriverFactory::Generic:
-        return QStringLiteral("media");
+        return QT_TRANSLATE_NOOP("TMediaPlayer", "media");
     case MciDriverFactory::GenericVideo:
-        return QStringLiteral("video");
+        return QT_TRANSLATE_NOOP("TMediaPlayer", "video");
     }
     return {};
 }
@@ -199,8 +201,9 @@ void TMediaPlayer::SetAutoRewind(bool on) {
 
 void TMediaPlayer::Open() {
     if (d->opening)
-        throw EMCIDeviceError(QStringLiteral("The device is still opening \"%1\".")
-                                  .arg(QFileInfo(d->fileName).fileName()));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("TMediaPlayer", "The device is still opening \"%1\".")
+                .arg(QFileInfo(d->fileName).fileName()));
     Close();
     // The CD audio device checks its drive or image itself (a ".cda" name
     // stands for a track of the drive); any other name must be a plain file,
@@ -220,7 +223,8 @@ void TMediaPlayer::Open() {
     if (!driver) {
         qCWarning(lcMci) << "No driver of kind" << kindName(kind) << "for" << d->fileName;
         throw EMCIDeviceError(
-            QStringLiteral("No %1 device is available on this system.").arg(kindName(kind)));
+            QCoreApplication::translate("TMediaPlayer", "No %1 device is available on this system.")
+                .arg(QCoreApplication::translate("TMediaPlayer", kindName(kind))));
     }
     // The open may run the event loop while it waits: what runs meanwhile
     // may close the device (that ends the open) or even destroy it.
@@ -243,7 +247,8 @@ void TMediaPlayer::Open() {
         throw EMCIDeviceError(QString::fromLocal8Bit(e.what()));
     }
     if (!self)
-        throw EMCIDeviceError(QStringLiteral("The device was closed while it opened \"%1\".")
+        throw EMCIDeviceError(QCoreApplication::translate(
+                                  "TMediaPlayer", "The device was closed while it opened \"%1\".")
                                   .arg(QFileInfo(fileName).fileName()));
 
     d->driver = std::move(driver);

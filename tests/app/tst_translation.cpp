@@ -10,7 +10,11 @@
 #include "app/TOpenDialog.h"
 #include "app/Translations.h"
 #include "install/InstallKit.h"
+#include "platform/MediaFile.h"
+#include "platform/VistrelError.h"
 #include "support/FormFixture.h"
+#include "support/PlaybackSetup.h"
+#include "ui_main_form.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -59,6 +63,64 @@ QString RunProgram(const QStringList& arguments, const QString& lang) {
     return ran.finished ? ran.output : QStringLiteral("<the program did not finish>");
 }
 
+// Adds each of `rows` twice, in German and under C: `add` names the row and
+// fills its own columns, then come the English text and the German one (empty
+// under C).
+template <typename Row, std::size_t N, typename Add>
+void AddInBothLanguages(const Row (&rows)[N], Add add) {
+    for (const Row& row : rows) {
+        for (const bool german : {true, false}) {
+            add(row, german ? "de" : "C")
+                << QString::fromUtf8(row.texts.english)
+                << (german ? QString::fromUtf8(row.texts.german) : QString());
+        }
+    }
+}
+
+// What the program writes at run time after `action` on a fresh window: a
+// status text of the tick, a caption the code toggles, the open-failure
+// report, an open filter entry, the engine's messages for the error box.
+QString TextAfter(const QString& action) {
+    FormFixture f;
+    if (action == QLatin1String("tick")) {
+        // The state and the length of a MIDI song waiting for Play.
+        OpenMidi(f, 60000);
+        f->Timer1Timer();
+        return f.ui().NowPlayLabel->text() + QLatin1Char('|') + f.ui().Time->text();
+    }
+    if (action == QLatin1String("loop caption")) {
+        f->LoopBtnClick();
+        return f.ui().LoopBtn->text();
+    }
+    if (action == QLatin1String("size caption")) {
+        OpenThroughDialog(f, QStringLiteral("clip.mpg"));
+        f->ScreenSizeBtnClick();
+        return f.ui().ScreenSizeBtn->text();
+    }
+    if (action == QLatin1String("open failure")) {
+        OpenThroughDialog(f, QStringLiteral("clip.mpg"));
+        f->PlayBtnClick();
+        f.movie->raiseError(-1, QStringLiteral("read error"));
+        return f.errors.value(0).section(QLatin1Char('\n'), 0, 2);
+    }
+    if (action == QLatin1String("open filter")) {
+        QFileDialog dialog;
+        f.dialog()->Configure(dialog);
+        return dialog.nameFilters().value(0);
+    }
+    if (action == QLatin1String("device not open")) {
+        try {
+            f.player->Play();
+        } catch (const VistrelError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no failure>");
+    }
+    if (action == QLatin1String("missing file"))
+        return MediaFileProblem(QStringLiteral("/nonexistent/clip.avi"));
+    return QStringLiteral("<no action %1>").arg(action);
+}
+
 } // namespace
 
 class TstTranslation : public QObject {
@@ -70,6 +132,8 @@ private slots:
     void theLocaleNameChoosesGerman();
     void windowTexts_data();
     void windowTexts();
+    void textsTheCodeWrites_data();
+    void textsTheCodeWrites();
     void qtsOwnButtons_data();
     void qtsOwnButtons();
     void commandLineMessages_data();
@@ -129,14 +193,11 @@ void TstTranslation::windowTexts_data() {
         {"help", "", "windowTitle", {"Vistrel Help", "Vistrel-Hilfe"}},
         {"open", "", "windowTitle", {"Open", "Öffnen"}},
     };
-    for (const Row& row : rows) {
-        for (const bool german : {true, false}) {
-            QTest::addRow("%s %s %s %s", german ? "de" : "C", row.window, row.object, row.property)
-                << QString::fromLatin1(row.window) << QString::fromLatin1(row.object)
-                << QByteArray(row.property) << QString::fromUtf8(row.texts.english)
-                << (german ? QString::fromUtf8(row.texts.german) : QString());
-        }
-    }
+    AddInBothLanguages(rows, [](const Row& row, const char* language) -> QTestData& {
+        return QTest::addRow("%s %s %s %s", language, row.window, row.object, row.property)
+               << QString::fromLatin1(row.window) << QString::fromLatin1(row.object)
+               << QByteArray(row.property);
+    });
 }
 
 void TstTranslation::windowTexts() {
@@ -154,6 +215,44 @@ void TstTranslation::windowTexts() {
                              ? root->findChild<QAction*>(object)->shortcut().toString()
                              : TextOf(root, object, property.constData());
     QCOMPARE(text, german.isEmpty() ? english : german);
+}
+
+void TstTranslation::textsTheCodeWrites_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    struct Row {
+        const char* action;
+        Texts texts;
+    };
+    const Row rows[] = {
+        {"tick", {"Now Stopped: |Seconds: 60.00 ", "Gestoppt: |Sekunden: 60.00 "}},
+        {"loop caption", {"No Loop", "Ohne Schleife"}},
+        {"size caption", {"Twice Original", "Doppelte Größe"}},
+        {"open failure",
+         {"This file type, .mpg\ncaused the following error:\nread error",
+          "Dieser Dateityp, .mpg,\nhat den folgenden Fehler verursacht:\nread error"}},
+        {"open filter",
+         {"MIDI Sequencer (*.MID, *.RMI) (*.[Mm][Ii][Dd] *.[Rr][Mm][Ii])",
+          "MIDI-Sequenzer (*.MID, *.RMI) (*.[Mm][Ii][Dd] *.[Rr][Mm][Ii])"}},
+        {"device not open", {"No MCI device open", "Kein MCI-Gerät geöffnet"}},
+        {"missing file",
+         {"The file \"clip.avi\" does not exist.", "Die Datei „clip.avi“ existiert nicht."}},
+    };
+    AddInBothLanguages(rows, [](const Row& row, const char* language) -> QTestData& {
+        return QTest::addRow("%s %s", language, row.action) << QString::fromLatin1(row.action);
+    });
+}
+
+void TstTranslation::textsTheCodeWrites() {
+    // Texts the code sets while it runs, looked up as it writes them: German
+    // under the German locale, the English source exactly under C.
+    QFETCH(QString, action);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    if (german.isEmpty())
+        QCOMPARE(InstallTranslations(QLocale::c()).program, false);
+    QCOMPARE(TextAfter(action), german.isEmpty() ? english : german);
 }
 
 void TstTranslation::qtsOwnButtons_data() {

@@ -20,14 +20,14 @@ void TMainForm::CDPriorTrack() {
 void TMainForm::LoopBtnClick() {
     ui->Loop1->setChecked(!ui->Loop1->isChecked());
     const bool on = m_player->toggleLoop();
-    ui->LoopBtn->setText(on ? QStringLiteral("No Loop") : QStringLiteral("Loop"));
+    ui->LoopBtn->setText(on ? tr("No Loop") : tr("Loop"));
 }
 
 // Switching shuffle on reopens the disc, which starts play at a random track.
 void TMainForm::ShuffleBtnClick() {
     ui->Shuffle1->setChecked(!ui->Shuffle1->isChecked());
     const bool on = m_player->toggleShuffle();
-    ui->ShuffleBtn->setText(on ? QStringLiteral("No Shuffle") : QStringLiteral("Shuffle"));
+    ui->ShuffleBtn->setText(on ? tr("No Shuffle") : tr("Shuffle"));
     if (on)
         reopenDisc();
 }

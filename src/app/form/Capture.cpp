@@ -26,7 +26,7 @@ const char* const WallpaperFileName = "VISTREL.BMP";
 
 VistrelError WallpaperNotSet() {
     return VistrelError(
-        QStringLiteral("Failed to set data for '%1'").arg(QStringLiteral("Wallpaper")));
+        TMainForm::tr("Failed to set data for '%1'").arg(TMainForm::tr("Wallpaper")));
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void TMainForm::ToWallpaper1Click() {
         Snapshot1Click();
 
     const QString path = QDir(folder).filePath(QString::fromLatin1(WallpaperFileName));
-    const QString cannotCreate = QStringLiteral("Cannot create file %1").arg(path);
+    const QString cannotCreate = tr("Cannot create file %1").arg(path);
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         qCWarning(lcDesktop) << "Wallpaper: cannot make the folder" << folder;
         throw VistrelError(cannotCreate);
@@ -124,7 +124,7 @@ void TMainForm::ToPrinter1Click() {
         return;
     printer.setDocName(QString());
     if (!PrintPicture(printer, picture, size, FormPixelsPerInch))
-        throw VistrelError(QStringLiteral("Cannot print: the printer did not start the job"));
+        throw VistrelError(tr("Cannot print: the printer did not start the job"));
 }
 
 void TMainForm::SnapBtnClick() {

@@ -5,8 +5,7 @@
 void TMainForm::BarGuageBtnClick() {
     ui->ProgressBar1->setChecked(!ui->ProgressBar1->isChecked());
     State.ProgressBarOn = !State.ProgressBarOn;
-    ui->BarGuageBtn->setText(State.ProgressBarOn ? QStringLiteral("No Progress Bar")
-                                                 : QStringLiteral("Progress Bar"));
+    ui->BarGuageBtn->setText(State.ProgressBarOn ? tr("No Progress Bar") : tr("Progress Bar"));
     // Hidden, the gauge still follows the position (the displays keep setting it).
     ui->GuagePanel->setVisible(State.ProgressBarOn);
     ui->PosGuage->setVisible(State.ProgressBarOn);
@@ -23,12 +22,11 @@ void TMainForm::switchMovieUnit() {
     if (mode == 0 || mode == 1) {
         const bool seconds = mode == 0;
         State.PositionDecimals = seconds ? 2 : 0;
-        State.PositionUnitText = seconds ? QStringLiteral("Seconds: ") : QStringLiteral("Frames: ");
-        ui->FS1->setText(seconds ? QStringLiteral("Seconds") : QStringLiteral("Frames"));
+        State.PositionUnitText = seconds ? tr("Seconds: ") : tr("Frames: ");
+        ui->FS1->setText(seconds ? tr("Seconds") : tr("Frames"));
         ui->FS1->setChecked(false);
-        ui->FSBtn->setText(seconds ? QStringLiteral("Frames") : QStringLiteral("Seconds"));
-        ui->IntTypeLabel->setText(seconds ? QStringLiteral("in Seconds")
-                                          : QStringLiteral("in Frames"));
+        ui->FSBtn->setText(seconds ? tr("Frames") : tr("Seconds"));
+        ui->IntTypeLabel->setText(seconds ? tr("in Seconds") : tr("in Frames"));
     }
     ButtonUpdate();
 }

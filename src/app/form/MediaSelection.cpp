@@ -26,11 +26,11 @@ namespace {
 using Click = void (TMainForm::*)();
 using MediaKind = TMainForm::MediaKind;
 
-const char* const LengthIn = "Length in ";
-const char* const AudioCue = "Audio Cue Interval";
-const char* const VideoCue = "Video Cue Interval";
-const char* const InSeconds = "in Seconds";
-const char* const Seconds = "Seconds";
+const char* const LengthIn = QT_TRANSLATE_NOOP("TMainForm", "Length in ");
+const char* const AudioCue = QT_TRANSLATE_NOOP("TMainForm", "Audio Cue Interval");
+const char* const VideoCue = QT_TRANSLATE_NOOP("TMainForm", "Video Cue Interval");
+const char* const InSeconds = QT_TRANSLATE_NOOP("TMainForm", "in Seconds");
+const char* const Seconds = QT_TRANSLATE_NOOP("TMainForm", "Seconds");
 
 const MediaKind MidiKind{1,        true,     mrAudio,   dtSequencer,        false,
                          LengthIn, AudioCue, InSeconds, SelectionStep::None};
@@ -74,7 +74,7 @@ const MediaKind OtherKind{9,       false,   mrOther, std::nullopt,       false,
 
 void setCaption(TLabel* label, const char* text) {
     if (text)
-        label->setText(QString::fromLatin1(text));
+        label->setText(TMainForm::tr(text));
 }
 
 } // namespace

@@ -20,41 +20,45 @@ void TMainForm::reportAndEnd(const QStringList& lines) {
     m_guard->EndHandler();
 }
 
+namespace {
+// The end of both reports: the program closes.
+QString closingWords() {
+    return TMainForm::tr("Vistrel will now close to clear memory and preserve\n"
+                         "system integrity.\n"
+                         "You may restart Vistrel to try a different media type.");
+}
+} // namespace
+
 void TMainForm::Movie1Error(int, const QString& Description, const QString&) {
     if (m_player->route() == mrOther) {
         openOther(true);
         return;
     }
     reportAndEnd({
-        QStringLiteral("This file type, ") + State.FileExtension,
-        QStringLiteral("caused the following error:"),
+        tr("This file type, %1\ncaused the following error:").arg(State.FileExtension),
         Description,
         QString(),
-        QStringLiteral("The hardware or software drivers to play this file"),
-        QStringLiteral("type may be not installed or may not be supported."),
+        tr("The hardware or software drivers to play this file\n"
+           "type may be not installed or may not be supported."),
         QString(),
-        QStringLiteral("If you have successfully opened this file type before, "),
-        QStringLiteral("there may be a DirectMedia device driver problem."),
+        tr("If you have successfully opened this file type before, \n"
+           "there may be a DirectMedia device driver problem."),
         QString(),
-        QStringLiteral("Vistrel will now close to clear memory and preserve"),
-        QStringLiteral("system integrity."),
-        QStringLiteral("You may restart Vistrel to try a different media type."),
+        closingWords(),
     });
 }
 
 void TMainForm::MCIErrorTrap() {
     reportAndEnd({
-        QStringLiteral("This file type, ") + State.FileExtension,
-        QStringLiteral("caused an error when Vistrel"),
-        QStringLiteral("tried to open the file. The file is corrupted, or"),
-        QStringLiteral("the hardware or software drivers required to play files of"),
-        QStringLiteral("this type may be not installed or may not be supported."),
+        tr("This file type, %1\ncaused an error when Vistrel\n"
+           "tried to open the file. The file is corrupted, or\n"
+           "the hardware or software drivers required to play files of\n"
+           "this type may be not installed or may not be supported.")
+            .arg(State.FileExtension),
         QString(),
-        QStringLiteral("If you have successfully opened this file type before, "),
-        QStringLiteral("there may be an MCI device driver problem."),
+        tr("If you have successfully opened this file type before, \n"
+           "there may be an MCI device driver problem."),
         QString(),
-        QStringLiteral("Vistrel will now close to clear memory and preserve"),
-        QStringLiteral("system integrity."),
-        QStringLiteral("You may restart Vistrel to try a different media type."),
+        closingWords(),
     });
 }

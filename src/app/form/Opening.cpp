@@ -110,8 +110,8 @@ void TMainForm::OpenChosenFile() {
 void TMainForm::OpenMovie() {
     giveToMovieControl();
     ui->Shuffle1->setEnabled(false);
-    ui->TotalFrames->setText(QStringLiteral("Length in "));
-    ui->msCapLabel->setText(QStringLiteral("Video Speed"));
+    ui->TotalFrames->setText(tr("Length in "));
+    ui->msCapLabel->setText(tr("Video Speed"));
     showMovieFileName();
 }
 
@@ -120,8 +120,8 @@ void TMainForm::OpenWavAudio() {
     giveToMovieControl();
     DisableCapture(*ui);
     Disable({ui->Shuffle1, ui->FS1});
-    ui->TotalFrames->setText(QStringLiteral("Length in "));
-    ui->msCapLabel->setText(QStringLiteral("Audio Speed"));
+    ui->TotalFrames->setText(tr("Length in "));
+    ui->msCapLabel->setText(tr("Audio Speed"));
     showMovieFileName();
 }
 
@@ -166,8 +166,8 @@ void TMainForm::openOther(bool viaDevice) {
         CheckEmAll();
         DisableCapture(*ui);
         Disable({ui->Shuffle1, ui->FS1});
-        ui->TotalFrames->setText(QStringLiteral("Length in "));
-        ui->msCapLabel->setText(QStringLiteral("Audio Speed"));
+        ui->TotalFrames->setText(tr("Length in "));
+        ui->msCapLabel->setText(tr("Audio Speed"));
         showMovieFileName();
     }
     if (toDevice) {

@@ -10,9 +10,14 @@
 
 namespace {
 
-// Mode names of the CD display, indexed by the device's Mode.
-const char* const ModeNames[] = {"Not ready", "Stopped", "Playing", "Recording",
-                                 "Seeking",   "Paused",  "Open"};
+// The CD display's state label for each of the device's Modes.
+const char* const ModeLabels[] = {QT_TRANSLATE_NOOP("TMainForm", "Now Not ready: "),
+                                  QT_TRANSLATE_NOOP("TMainForm", "Now Stopped: "),
+                                  QT_TRANSLATE_NOOP("TMainForm", "Now Playing: "),
+                                  QT_TRANSLATE_NOOP("TMainForm", "Now Recording: "),
+                                  QT_TRANSLATE_NOOP("TMainForm", "Now Seeking: "),
+                                  QT_TRANSLATE_NOOP("TMainForm", "Now Paused: "),
+                                  QT_TRANSLATE_NOOP("TMainForm", "Now Open: ")};
 
 // "m:ss" of whole seconds: minutes never padded, seconds with a leading zero
 // below 10.
@@ -80,8 +85,8 @@ void TMainForm::Timer1Timer() {
         }
         if (m_player->deviceMode() == mpOpen) {
             m_player->stopDevice();
-            ui->NowPlayLabel->setText(QStringLiteral("CD Audio Disc"));
-            ui->FilePlaying->setText(QStringLiteral("has been ejected."));
+            ui->NowPlayLabel->setText(tr("CD Audio Disc"));
+            ui->FilePlaying->setText(tr("has been ejected."));
             m_player->setDiscEjected(true);
         }
     }
@@ -89,24 +94,20 @@ void TMainForm::Timer1Timer() {
 }
 
 void TMainForm::CDDisplay() {
-    ui->FilePlaying->setText(QStringLiteral("CD Audio File"));
+    ui->FilePlaying->setText(tr("CD Audio File"));
 
     const Player::DiscReading disc = m_player->readDisc();
     if (disc.pausedLook)
-        ui->NowPlayLabel->setText(QStringLiteral("Now Paused: "));
+        ui->NowPlayLabel->setText(tr("Now Paused: "));
     else
-        ui->NowPlayLabel->setText(QStringLiteral("Now ") + QLatin1String(ModeNames[disc.mode]) +
-                                  QStringLiteral(": "));
+        ui->NowPlayLabel->setText(tr(ModeLabels[disc.mode]));
 
-    ui->TotalFrames->setText(QStringLiteral("Number of Tracks is ") +
-                             QString::number(disc.trackCount));
-    ui->CurrentPosition->setText(QStringLiteral("Current Track is ") +
-                                 QString::number(disc.lengthTrack));
-    ui->TrackLength->setText(QStringLiteral("Track Length is ") +
-                             MinutesSeconds(disc.trackLengthMs));
-    ui->Time->setText(QStringLiteral("Total Disc Length is ") + MinutesSeconds(disc.discLengthMs));
-    ui->SilverPanel->setCaption(QStringLiteral("Current Time in Track ") +
-                                MinutesSeconds(disc.trackTimeMs));
+    ui->TotalFrames->setText(tr("Number of Tracks is %1").arg(disc.trackCount));
+    ui->CurrentPosition->setText(tr("Current Track is %1").arg(disc.lengthTrack));
+    ui->TrackLength->setText(tr("Track Length is %1").arg(MinutesSeconds(disc.trackLengthMs)));
+    ui->Time->setText(tr("Total Disc Length is %1").arg(MinutesSeconds(disc.discLengthMs)));
+    ui->SilverPanel->setCaption(
+        tr("Current Time in Track %1").arg(MinutesSeconds(disc.trackTimeMs)));
 
     setGauge(double(disc.trackTimeMs / 1000), double(disc.trackLengthMs / 1000));
 
@@ -124,11 +125,11 @@ void TMainForm::MIDIDisplay() {
     const MsTexts lengthText = MillisecondTexts(length);
     const MsTexts positionText = MillisecondTexts(position);
 
-    ui->CurrentPosition->setText(QStringLiteral("Current Position in "));
-    ui->TotalFrames->setText(QStringLiteral("File Length in "));
-    ui->Time->setText(QStringLiteral("Seconds: ") + lengthText.seconds + QLatin1Char('.') +
+    ui->CurrentPosition->setText(tr("Current Position in "));
+    ui->TotalFrames->setText(tr("File Length in "));
+    ui->Time->setText(tr("Seconds: ") + lengthText.seconds + QLatin1Char('.') +
                       lengthText.hundredths + QLatin1Char(' '));
-    ui->TrackLength->setText(QStringLiteral("Seconds: ") + positionText.seconds + QLatin1Char('.') +
+    ui->TrackLength->setText(tr("Seconds: ") + positionText.seconds + QLatin1Char('.') +
                              positionText.hundredths + QLatin1Char(' '));
 
     setGauge(double(position), double(length));
@@ -136,13 +137,13 @@ void TMainForm::MIDIDisplay() {
     // Four tests, each reading the device afresh; a later match wins.
     QString state;
     if (m_player->deviceMode() == mpPaused)
-        state = QStringLiteral("Now Paused: ");
+        state = tr("Now Paused: ");
     if (m_player->deviceMode() == mpStopped && m_player->devicePositionMs() > 0)
-        state = QStringLiteral("Now Paused: ");
+        state = tr("Now Paused: ");
     if (m_player->deviceMode() == mpStopped && m_player->devicePositionMs() == 0)
-        state = QStringLiteral("Now Stopped: ");
+        state = tr("Now Stopped: ");
     if (m_player->deviceMode() == mpPlaying)
-        state = QStringLiteral("Now Playing: ");
+        state = tr("Now Playing: ");
     if (!state.isNull())
         ui->NowPlayLabel->setText(state);
 
@@ -156,13 +157,13 @@ void TMainForm::MIDIDisplay() {
 void TMainForm::MovieDisplay() {
     switch (m_player->movieState()) {
     case TActiveMovie::Stopped:
-        ui->NowPlayLabel->setText(QStringLiteral("Now Stopped: "));
+        ui->NowPlayLabel->setText(tr("Now Stopped: "));
         break;
     case TActiveMovie::Paused:
-        ui->NowPlayLabel->setText(QStringLiteral("Now Paused: "));
+        ui->NowPlayLabel->setText(tr("Now Paused: "));
         break;
     case TActiveMovie::Running:
-        ui->NowPlayLabel->setText(QStringLiteral("Now Playing: "));
+        ui->NowPlayLabel->setText(tr("Now Playing: "));
         break;
     default:
         break;
@@ -174,8 +175,8 @@ void TMainForm::MovieDisplay() {
 
     const QString positionText = FixedText(position, State.PositionDecimals, 6).left(12);
     const QString lengthText = FixedText(duration, State.PositionDecimals, 6).left(12);
-    ui->CurrentPosition->setText(QStringLiteral("Current Position "));
-    ui->TrackLength->setText(QStringLiteral("in ") + State.PositionUnitText + positionText);
+    ui->CurrentPosition->setText(tr("Current Position "));
+    ui->TrackLength->setText(tr("in %1").arg(State.PositionUnitText + positionText));
     ui->Time->setText(State.PositionUnitText + lengthText);
 
     m_player->applyLoopToMovie();

@@ -7,7 +7,7 @@
 void TMainForm::startPlay() {
     m_player->play();
     if (m_player->route() == mrCD)
-        ui->FilePlaying->setText(QStringLiteral("CD Audio File"));
+        ui->FilePlaying->setText(tr("CD Audio File"));
 }
 
 void TMainForm::PlayBtnClick() {

@@ -13,8 +13,12 @@ struct SizeStep {
 // The size cycle, one entry per step: the caption names the size now shown.
 // Step 5 is full screen at the original size.
 constexpr SizeStep SizeSteps[] = {
-    {"Original Size", 0},  {"Twice Original", 1}, {"Sixteenth Screen", 2},
-    {"Quarter Screen", 3}, {"Half Screen", 4},    {"Full Screen", 0},
+    {QT_TRANSLATE_NOOP("TMainForm", "Original Size"), 0},
+    {QT_TRANSLATE_NOOP("TMainForm", "Twice Original"), 1},
+    {QT_TRANSLATE_NOOP("TMainForm", "Sixteenth Screen"), 2},
+    {QT_TRANSLATE_NOOP("TMainForm", "Quarter Screen"), 3},
+    {QT_TRANSLATE_NOOP("TMainForm", "Half Screen"), 4},
+    {QT_TRANSLATE_NOOP("TMainForm", "Full Screen"), 0},
 };
 constexpr int SizeStepCount = int(std::size(SizeSteps));
 constexpr int FullScreenStep = 5;
@@ -31,18 +35,18 @@ void TMainForm::ScreenSizeBtnClick() {
     const SizeStep& size = SizeSteps[step];
     if (step == 0) {
         Movie1->SetFullScreenMode(false);
-        ui->ScreenSizeBtn->setText(QString::fromLatin1(size.caption));
+        ui->ScreenSizeBtn->setText(tr(size.caption));
         Movie1->SetMovieWindowSize(size.movieWindowSize);
         CleanUpForm();
     } else if (step < FullScreenStep) {
-        ui->ScreenSizeBtn->setText(QString::fromLatin1(size.caption));
+        ui->ScreenSizeBtn->setText(tr(size.caption));
         Movie1->SetMovieWindowSize(size.movieWindowSize);
         CleanUpForm();
     } else {
         // The original size first, then full screen.
         Movie1->SetMovieWindowSize(size.movieWindowSize);
         CleanUpForm();
-        ui->ScreenSizeBtn->setText(QString::fromLatin1(size.caption));
+        ui->ScreenSizeBtn->setText(tr(size.caption));
         Movie1->SetFullScreenMode(true);
     }
 

@@ -3,6 +3,7 @@
 #include "platform/VistrelError.h"
 #include "platform/audio/PcmOutput.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
@@ -95,7 +96,8 @@ private:
                 return;
             if (n < 0) {
                 m_events.failed(
-                    QStringLiteral("The disc cannot be read at %1:%2.")
+                    QCoreApplication::translate("CdAudioDriver",
+                                                "The disc cannot be read at %1:%2.")
                         .arg(pos / (60 * CdDisc::FramesPerSecond))
                         .arg(pos / CdDisc::FramesPerSecond % 60, 2, 10, QLatin1Char('0')));
                 return;

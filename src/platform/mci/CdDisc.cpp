@@ -10,6 +10,7 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -19,7 +20,8 @@ namespace {
 
 QString lastCdioMessage() {
     const QString message = CdioLog::last();
-    return message.isEmpty() ? QStringLiteral("the image is not valid") : message;
+    return message.isEmpty() ? QCoreApplication::translate("CdDisc", "the image is not valid")
+                             : message;
 }
 
 } // namespace
@@ -65,9 +67,11 @@ void CdDisc::Private::readToc() {
     const track_t count = cdio_get_num_tracks(cdio);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
         throw EMCIDeviceError(
-            image
-                ? QStringLiteral("The disc image \"%1\" has no tracks.").arg(shownName())
-                : QStringLiteral("There is no readable disc in the CD drive \"%1\".").arg(source));
+            image ? QCoreApplication::translate("CdDisc", "The disc image \"%1\" has no tracks.")
+                        .arg(shownName())
+                  : QCoreApplication::translate("CdDisc",
+                                                "There is no readable disc in the CD drive \"%1\".")
+                        .arg(source));
     const int last = first + count - 1;
     int lastAudio = -1;
     for (int t = first; t <= last; ++t) {
@@ -76,8 +80,11 @@ void CdDisc::Private::readToc() {
     }
     if (lastAudio < 0)
         throw EMCIDeviceError(
-            image ? QStringLiteral("The disc image \"%1\" has no audio tracks.").arg(shownName())
-                  : QStringLiteral("The disc in the CD drive \"%1\" has no audio tracks.")
+            image ? QCoreApplication::translate("CdDisc",
+                                                "The disc image \"%1\" has no audio tracks.")
+                        .arg(shownName())
+                  : QCoreApplication::translate(
+                        "CdDisc", "The disc in the CD drive \"%1\" has no audio tracks.")
                         .arg(source));
     origin = cdio_get_track_lsn(cdio, first);
     for (int t = first; t <= lastAudio; ++t) {
@@ -91,8 +98,9 @@ void CdDisc::Private::readToc() {
         if (t == lastAudio && dataFollows && end - start > 11400)
             end -= 11400;
         if (start == CDIO_INVALID_LSN || end == CDIO_INVALID_LSN || end < start)
-            throw EMCIDeviceError(
-                QStringLiteral("The table of contents of \"%1\" cannot be read.").arg(shownName()));
+            throw EMCIDeviceError(QCoreApplication::translate(
+                                      "CdDisc", "The table of contents of \"%1\" cannot be read.")
+                                      .arg(shownName()));
         Track track;
         track.start = start - origin;
         track.length = end - start;
@@ -106,11 +114,13 @@ void CdDisc::Private::startParanoia() {
     drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
     if (!drive || cdio_cddap_open(drive) != 0)
         throw EMCIDeviceError(
-            QStringLiteral("The audio on \"%1\" cannot be read.").arg(shownName()));
+            QCoreApplication::translate("CdDisc", "The audio on \"%1\" cannot be read.")
+                .arg(shownName()));
     paranoia = cdio_paranoia_init(drive);
     if (!paranoia)
         throw EMCIDeviceError(
-            QStringLiteral("The audio on \"%1\" cannot be read.").arg(shownName()));
+            QCoreApplication::translate("CdDisc", "The audio on \"%1\" cannot be read.")
+                .arg(shownName()));
     // Verify reads, but skip what cannot be read after retries rather than
     // stall on a scratch.
     cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
@@ -123,7 +133,7 @@ QString CdDisc::defaultSource() {
     CdioLog::install();
     char* dev = cdio_get_default_device(nullptr);
     if (!dev)
-        throw EMCIDeviceError(QStringLiteral("No CD drive found."));
+        throw EMCIDeviceError(QCoreApplication::translate("CdDisc", "No CD drive found."));
     const QString source = QFile::decodeName(dev);
     cdio_free(dev);
     return source;
@@ -139,14 +149,16 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
         if (info.isSymLink())
             throw EMCIDeviceError(MediaFileProblem(source));
         throw EMCIDeviceError(
-            QStringLiteral("No CD drive or disc image found at \"%1\".").arg(source));
+            QCoreApplication::translate("CdDisc", "No CD drive or disc image found at \"%1\".")
+                .arg(source));
     }
     const QString suffix = info.suffix().toLower();
     if (CdDrive::isBlockDevice(source)) {
         d->cdio = CdDrive::open(source);
     } else if (!info.isFile()) {
         throw EMCIDeviceError(
-            QStringLiteral("\"%1\" is not a CD drive or a disc image.").arg(source));
+            QCoreApplication::translate("CdDisc", "\"%1\" is not a CD drive or a disc image.")
+                .arg(source));
     } else {
         d->image = true;
         driver_id_t driver = DRIVER_UNKNOWN;
@@ -161,27 +173,31 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
             // libcdio's NRG reader trusts the chunk list: check it first.
             QFile image(source);
             if (!image.open(QIODevice::ReadOnly))
-                throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" cannot be read: %2.")
+                throw EMCIDeviceError(QCoreApplication::translate(
+                                          "CdDisc", "The disc image \"%1\" cannot be read: %2.")
                                           .arg(info.fileName(), image.errorString()));
             const QString problem = DiscSheet::CheckNrg(image.size(), [&](qint64 at, qint64 n) {
                 return image.seek(at) ? image.read(n) : QByteArray();
             });
             if (!problem.isNull())
                 throw EMCIDeviceError(
-                    QStringLiteral("The disc image \"%1\" is not a valid Nero image: %2.")
+                    QCoreApplication::translate(
+                        "CdDisc", "The disc image \"%1\" is not a valid Nero image: %2.")
                         .arg(info.fileName(), problem));
             driver = DRIVER_NRG;
         } else {
             throw EMCIDeviceError(
-                QStringLiteral("\"%1\" is not a CD drive or a disc image (CUE, TOC or NRG).")
+                QCoreApplication::translate(
+                    "CdDisc", "\"%1\" is not a CD drive or a disc image (CUE, TOC or NRG).")
                     .arg(info.fileName()));
         }
         if (d->staged)
             path = QFile::encodeName(d->staged->sheetPath());
         d->cdio = cdio_open(path.constData(), driver);
         if (!d->cdio)
-            throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" cannot be read: %2.")
-                                      .arg(info.fileName(), lastCdioMessage()));
+            throw EMCIDeviceError(
+                QCoreApplication::translate("CdDisc", "The disc image \"%1\" cannot be read: %2.")
+                    .arg(info.fileName(), lastCdioMessage()));
     }
     d->readToc();
     const bool paranoia =

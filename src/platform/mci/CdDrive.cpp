@@ -7,6 +7,7 @@
 #include <cdio/mmc.h>
 #include <cdio/mmc_ll_cmds.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <algorithm>
@@ -68,16 +69,20 @@ CdIo_t* CdDrive::open(const QString& source) {
     const QByteArray dev = QFile::encodeName(source);
     CdIo_t* cdio = cdio_open(dev.constData(), DRIVER_DEVICE);
     if (!cdio) {
-        const QString why = t_cdioMessage.isEmpty() ? QStringLiteral("it is busy or not a CD drive")
-                                                    : t_cdioMessage;
+        const QString why =
+            t_cdioMessage.isEmpty()
+                ? QCoreApplication::translate("CdDrive", "it is busy or not a CD drive")
+                : t_cdioMessage;
         throw EMCIDeviceError(
-            QStringLiteral("The CD drive \"%1\" cannot be opened: %2.").arg(source, why));
+            QCoreApplication::translate("CdDrive", "The CD drive \"%1\" cannot be opened: %2.")
+                .arg(source, why));
     }
     // The handle goes with an exception.
     std::unique_ptr<CdIo_t, void (*)(CdIo_t*)> owned(cdio, &cdio_destroy);
     if (mmc_get_tray_status(cdio) == 1)
         throw EMCIDeviceError(
-            QStringLiteral("The tray of the CD drive \"%1\" is open.").arg(source));
+            QCoreApplication::translate("CdDrive", "The tray of the CD drive \"%1\" is open.")
+                .arg(source));
     // A disc just put in takes a few seconds to spin up; wait for it, but
     // not for longer than a drive needs. Each question to the drive has its
     // own time limit, shorter than what is left.
@@ -89,13 +94,15 @@ CdIo_t* CdDrive::open(const QString& source) {
         const int sense = lastSenseCode(cdio);
         if (sense == SenseNoMedium)
             throw EMCIDeviceError(
-                QStringLiteral("There is no disc in the CD drive \"%1\".").arg(source));
+                QCoreApplication::translate("CdDrive", "There is no disc in the CD drive \"%1\".")
+                    .arg(source));
         if (sense != SenseNotReady)
             break;
         if (deadline.hasExpired()) {
             qCWarning(lcMci) << "The drive" << source << "was not ready after" << SpinUpMs << "ms";
-            throw EMCIDeviceError(
-                QStringLiteral("The disc in the CD drive \"%1\" is not ready.").arg(source));
+            throw EMCIDeviceError(QCoreApplication::translate(
+                                      "CdDrive", "The disc in the CD drive \"%1\" is not ready.")
+                                      .arg(source));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }

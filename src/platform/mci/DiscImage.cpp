@@ -5,6 +5,7 @@
 #include "platform/mci/DiscSheet.h"
 #include "platform/mci/MciLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +20,12 @@ QByteArray readSheet(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" cannot be read: %2.").arg(path, f.errorString()));
+            QCoreApplication::translate("DiscImage", "The disc image \"%1\" cannot be read: %2.")
+                .arg(path, f.errorString()));
     if (f.size() > DiscSheet::MaxSheetBytes)
         throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" is not a valid CUE or TOC sheet.")
+            QCoreApplication::translate("DiscImage",
+                                        "The disc image \"%1\" is not a valid CUE or TOC sheet.")
                 .arg(QFileInfo(path).fileName()));
     return f.read(DiscSheet::MaxSheetBytes);
 }
@@ -86,8 +89,9 @@ QByteArray resolveDataFile(const QString& sheetPath, const QByteArray& named) {
     }
     if (outside)
         throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names the file \"%2\", which is outside its "
-                           "folder.")
+            QCoreApplication::translate(
+                "DiscImage", "The disc image \"%1\" names the file \"%2\", which is outside its "
+                             "folder.")
                 .arg(sheet.fileName(), shownNamed));
     if (found.isEmpty()) {
         // Sheets from systems that ignore case often differ in case only.
@@ -108,15 +112,18 @@ QByteArray resolveDataFile(const QString& sheetPath, const QByteArray& named) {
     }
     if (found.isEmpty())
         throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names the file \"%2\", which is missing.")
+            QCoreApplication::translate(
+                "DiscImage", "The disc image \"%1\" names the file \"%2\", which is missing.")
                 .arg(sheet.fileName(), shownNamed));
     if (!isPlainFile(found))
         throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names \"%2\", which is not a plain file.")
+            QCoreApplication::translate(
+                "DiscImage", "The disc image \"%1\" names \"%2\", which is not a plain file.")
                 .arg(sheet.fileName(), shownNamed));
     if (::access(found.constData(), R_OK) != 0)
         throw EMCIDeviceError(
-            QStringLiteral("The data file \"%1\" of the disc image \"%2\" cannot be read.")
+            QCoreApplication::translate(
+                "DiscImage", "The data file \"%1\" of the disc image \"%2\" cannot be read.")
                 .arg(shownNamed, sheet.fileName()));
     return found;
 }
@@ -217,8 +224,8 @@ StagedImage::StagedImage()
 std::unique_ptr<StagedImage> StagedImage::create() {
     std::unique_ptr<StagedImage> staged(new StagedImage);
     if (!staged->valid())
-        throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared: no temporary folder."));
+        throw EMCIDeviceError(QCoreApplication::translate(
+            "DiscImage", "The disc image cannot be prepared: no temporary folder."));
     // Without its start time the owner could not be told from a process
     // that got its id later: such a folder is never removed by another run.
     const qint64 pid = ::getpid();
@@ -232,7 +239,8 @@ QByteArray StagedImage::link(const QByteArray& target, const QString& name) {
     const QByteArray path = QFile::encodeName(m_dir.filePath(name));
     if (::symlink(target.constData(), path.constData()) != 0)
         throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
+            QCoreApplication::translate("DiscImage", "The disc image cannot be prepared in \"%1\".")
+                .arg(m_dir.path()));
     return path;
 }
 
@@ -240,7 +248,8 @@ void StagedImage::writeFile(const QString& name, const QByteArray& text) {
     QFile f(m_dir.filePath(name));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
         throw EMCIDeviceError(
-            QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(m_dir.path()));
+            QCoreApplication::translate("DiscImage", "The disc image cannot be prepared in \"%1\".")
+                .arg(m_dir.path()));
 }
 
 void StagedImage::writeSheet(const QString& name, const QByteArray& text) {
@@ -252,27 +261,32 @@ std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
     const QString shown = QFileInfo(cuePath).fileName();
     const DiscSheet::Sheet sheet = DiscSheet::ReadCue(readSheet(cuePath));
     if (!sheet.error.isEmpty())
-        throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" is not a valid CUE sheet: %2.")
-                                  .arg(shown, sheet.error));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("DiscImage",
+                                        "The disc image \"%1\" is not a valid CUE sheet: %2.")
+                .arg(shown, sheet.error));
     QByteArray dataFile;
     for (const DiscSheet::FileRef& ref : sheet.files) {
         if (ref.type != "BINARY")
             throw EMCIDeviceError(
-                QStringLiteral("The disc image \"%1\" keeps its audio in a %2 file; only BINARY "
-                               "images can be played.")
+                QCoreApplication::translate(
+                    "DiscImage", "The disc image \"%1\" keeps its audio in a %2 file; only BINARY "
+                                 "images can be played.")
                     .arg(shown, ref.type.isEmpty() ? QStringLiteral("untyped")
                                                    : DiscSheet::ShownName(ref.type)));
         const QByteArray resolved = resolveDataFile(cuePath, ref.name);
         if (!dataFile.isEmpty() && dataFile != resolved)
             throw EMCIDeviceError(
-                QStringLiteral("The disc image \"%1\" is split over several files, which is not "
-                               "supported.")
+                QCoreApplication::translate(
+                    "DiscImage", "The disc image \"%1\" is split over several files, which is not "
+                                 "supported.")
                     .arg(shown));
         dataFile = resolved;
     }
     if (dataFile.isEmpty())
         throw EMCIDeviceError(
-            QStringLiteral("The disc image \"%1\" names no data file.").arg(shown));
+            QCoreApplication::translate("DiscImage", "The disc image \"%1\" names no data file.")
+                .arg(shown));
 
     std::unique_ptr<StagedImage> staged = create();
     staged->link(dataFile, QStringLiteral("disc.bin"));
@@ -286,8 +300,10 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
     const QString shown = QFileInfo(tocPath).fileName();
     const DiscSheet::Sheet sheet = DiscSheet::ReadToc(readSheet(tocPath));
     if (!sheet.error.isEmpty())
-        throw EMCIDeviceError(QStringLiteral("The disc image \"%1\" is not a valid TOC sheet: %2.")
-                                  .arg(shown, sheet.error));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("DiscImage",
+                                        "The disc image \"%1\" is not a valid TOC sheet: %2.")
+                .arg(shown, sheet.error));
     std::unique_ptr<StagedImage> staged = create();
     QHash<QByteArray, QByteArray> linked;
     QVector<QByteArray> names;
@@ -296,10 +312,11 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
         // libcdio gives up on a track that runs past its file, and keeps the
         // file open when it does: check it here.
         if (fileSize(resolved) < ref.needBytes)
-            throw EMCIDeviceError(
-                QStringLiteral("The disc image \"%1\" reads past the end of its data file "
-                               "\"%2\".")
-                    .arg(shown, DiscSheet::ShownName(ref.name)));
+            throw EMCIDeviceError(QCoreApplication::translate(
+                                      "DiscImage",
+                                      "The disc image \"%1\" reads past the end of its data file "
+                                      "\"%2\".")
+                                      .arg(shown, DiscSheet::ShownName(ref.name)));
         QByteArray& path = linked[resolved];
         if (path.isEmpty())
             path = staged->link(resolved, QStringLiteral("data%1.bin").arg(linked.size()));
@@ -309,8 +326,9 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
     // The staged names must leave the lines short enough for libcdio.
     for (const QByteArray& line : text.split('\n')) {
         if (line.size() >= DiscSheet::TocLineBytes)
-            throw EMCIDeviceError(
-                QStringLiteral("The disc image cannot be prepared in \"%1\".").arg(staged->path()));
+            throw EMCIDeviceError(QCoreApplication::translate(
+                                      "DiscImage", "The disc image cannot be prepared in \"%1\".")
+                                      .arg(staged->path()));
     }
     staged->writeSheet(QStringLiteral("disc.toc"), text);
     return staged;

@@ -1,5 +1,6 @@
 #include "platform/mci/DiscSheet.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QStringDecoder>
 #include <algorithm>
@@ -119,11 +120,12 @@ bool tocTimeBytes(const QByteArray& word, qint64* bytes) {
 }
 
 QString badTime(const QByteArray& time) {
-    return QStringLiteral("a time \"%1\" is not valid").arg(QString::fromLatin1(time.left(40)));
+    return QCoreApplication::translate("DiscSheet", "a time \"%1\" is not valid")
+        .arg(QString::fromLatin1(time.left(40)));
 }
 
 QString tooManyTracks() {
-    return QStringLiteral("it has more than %1 tracks").arg(MaxTracks);
+    return QCoreApplication::translate("DiscSheet", "it has more than %1 tracks").arg(MaxTracks);
 }
 
 } // namespace
@@ -132,9 +134,10 @@ namespace {
 // What keeps a file from being read as a sheet of the kind at all.
 QString textError(const QByteArray& bytes, const char* kind) {
     if (bytes.size() > MaxSheetBytes)
-        return QStringLiteral("it is too large for a %1 sheet").arg(QLatin1String(kind));
+        return QCoreApplication::translate("DiscSheet", "it is too large for a %1 sheet")
+            .arg(QLatin1String(kind));
     if (bytes.contains('\0'))
-        return QStringLiteral("it is not a text file");
+        return QCoreApplication::translate("DiscSheet", "it is not a text file");
     return {};
 }
 } // namespace
@@ -164,7 +167,8 @@ Sheet ReadCue(const QByteArray& bytes) {
         if (word.isEmpty() || isDescription(word))
             continue;
         if (line.size() > MaxLineBytes) {
-            sheet.error = QStringLiteral("it has a line of %1 bytes").arg(line.size());
+            sheet.error = QCoreApplication::translate("DiscSheet", "it has a line of %1 bytes")
+                              .arg(line.size());
             return sheet;
         }
         if (word == "FILE") {
@@ -176,7 +180,8 @@ Sheet ReadCue(const QByteArray& bytes) {
             if (i < line.size() && line[i] == '"') {
                 const qsizetype close = line.indexOf('"', i + 1);
                 if (close < 0) {
-                    sheet.error = QStringLiteral("a FILE line has no closing quote");
+                    sheet.error = QCoreApplication::translate("DiscSheet",
+                                                              "a FILE line has no closing quote");
                     return sheet;
                 }
                 ref.name = line.mid(i + 1, close - i - 1);
@@ -189,7 +194,7 @@ Sheet ReadCue(const QByteArray& bytes) {
             }
             ref.type = line.mid(i).trimmed().toUpper();
             if (ref.name.isEmpty()) {
-                sheet.error = QStringLiteral("a FILE line names no file");
+                sheet.error = QCoreApplication::translate("DiscSheet", "a FILE line names no file");
                 return sheet;
             }
             fileLine = "FILE \"" + placeholder(int(sheet.files.size())) + "\" BINARY\r\n";
@@ -204,7 +209,8 @@ Sheet ReadCue(const QByteArray& bytes) {
                 return sheet;
             }
             if (args.isEmpty() || !smallNumber(args[0], 3, &n) || n < 1 || n > MaxTracks) {
-                sheet.error = QStringLiteral("a track number is not valid");
+                sheet.error =
+                    QCoreApplication::translate("DiscSheet", "a track number is not valid");
                 return sheet;
             }
             trackIndexes = 0;
@@ -213,11 +219,13 @@ Sheet ReadCue(const QByteArray& bytes) {
         } else if (word == "INDEX") {
             if (++trackIndexes > MaxCueIndex + 1) {
                 sheet.error =
-                    QStringLiteral("a track has more than %1 indexes").arg(MaxCueIndex + 1);
+                    QCoreApplication::translate("DiscSheet", "a track has more than %1 indexes")
+                        .arg(MaxCueIndex + 1);
                 return sheet;
             }
             if (args.size() != 2 || !smallNumber(args[0], 3, &n) || n > MaxCueIndex) {
-                sheet.error = QStringLiteral("an INDEX line is not valid");
+                sheet.error =
+                    QCoreApplication::translate("DiscSheet", "an INDEX line is not valid");
                 return sheet;
             }
             if (!msfFrames(args[1], &n)) {
@@ -234,7 +242,8 @@ Sheet ReadCue(const QByteArray& bytes) {
     }
     // A track reads one file at most.
     if (sheet.files.size() > std::max(tracks, 1)) {
-        sheet.error = QStringLiteral("it has more FILE lines than tracks");
+        sheet.error =
+            QCoreApplication::translate("DiscSheet", "it has more FILE lines than tracks");
         return sheet;
     }
     sheet.text = out;
@@ -260,7 +269,8 @@ Sheet ReadToc(const QByteArray& bytes) {
         if (word.isEmpty() || word.startsWith("//"))
             continue;
         if (line.size() > MaxLineBytes)
-            return fail(QStringLiteral("it has a line of %1 bytes").arg(line.size()));
+            return fail(QCoreApplication::translate("DiscSheet", "it has a line of %1 bytes")
+                            .arg(line.size()));
         const bool fileWord = word == "FILE" || word == "AUDIOFILE" || word == "DATAFILE";
         if (!fileWord) {
             if (word == "TRACK") {
@@ -272,13 +282,15 @@ Sheet ReadToc(const QByteArray& bytes) {
                                                         "MODE2_FORM_MIX", "MODE2_RAW"};
                 const QList<QByteArray> args = wordsAfter(line, rest);
                 if (args.isEmpty() || !modes.contains(args[0]))
-                    return fail(QStringLiteral("a track's mode \"%1\" cannot be read")
+                    return fail(QCoreApplication::translate("DiscSheet",
+                                                            "a track's mode \"%1\" cannot be read")
                                     .arg(QString::fromLatin1(args.value(0).left(40))));
                 trackFiles = 0;
                 trackIndexes = 0;
             } else if (word == "INDEX" && ++trackIndexes > MaxTocIndexLines) {
                 return fail(
-                    QStringLiteral("a track has more than %1 INDEX lines").arg(MaxTocIndexLines));
+                    QCoreApplication::translate("DiscSheet", "a track has more than %1 INDEX lines")
+                        .arg(MaxTocIndexLines));
             }
             // The lines that hold a time: libcdio turns it into a sector
             // number without a bound.
@@ -290,24 +302,28 @@ Sheet ReadToc(const QByteArray& bytes) {
                     return fail(badTime(args[0]));
             }
             if (line.size() > TocLineLimit)
-                return fail(QStringLiteral("it has a line of %1 bytes").arg(line.size()));
+                return fail(QCoreApplication::translate("DiscSheet", "it has a line of %1 bytes")
+                                .arg(line.size()));
             out += line + "\n";
             continue;
         }
         // libcdio keeps one data file a track (a second one is opened and
         // never closed), and none outside a track.
         if (tracks == 0)
-            return fail(QStringLiteral("a %1 line comes before the first track")
-                            .arg(QString::fromLatin1(word)));
+            return fail(
+                QCoreApplication::translate("DiscSheet", "a %1 line comes before the first track")
+                    .arg(QString::fromLatin1(word)));
         if (++trackFiles > 1)
-            return fail(QStringLiteral("a track names more than one data file"));
+            return fail(
+                QCoreApplication::translate("DiscSheet", "a track names more than one data file"));
         // FILE "name" [#offset] start [length]; DATAFILE "name" [#offset] [length].
         qsizetype i = rest;
         while (i < line.size() && isSpace(line[i]))
             ++i;
         if (i >= line.size() || line[i] != '"')
             return fail(
-                QStringLiteral("a %1 line has no quoted file name").arg(QString::fromLatin1(word)));
+                QCoreApplication::translate("DiscSheet", "a %1 line has no quoted file name")
+                    .arg(QString::fromLatin1(word)));
         FileRef ref;
         ref.type = word;
         for (++i; i < line.size() && line[i] != '"'; ++i) {
@@ -316,7 +332,8 @@ Sheet ReadToc(const QByteArray& bytes) {
             ref.name += line[i];
         }
         if (i >= line.size() || ref.name.isEmpty())
-            return fail(QStringLiteral("a %1 line names no file").arg(QString::fromLatin1(word)));
+            return fail(QCoreApplication::translate("DiscSheet", "a %1 line names no file")
+                            .arg(QString::fromLatin1(word)));
         QList<QByteArray> words = wordsAfter(line, i + 1);
         qint64 need = 0;
         QByteArray swap;
@@ -326,7 +343,7 @@ Sheet ReadToc(const QByteArray& bytes) {
             bool ok = false;
             const qint64 offset = words.first().mid(1).toLongLong(&ok);
             if (!ok || offset < 0 || offset > (qint64(1) << 50))
-                return fail(QStringLiteral("a file offset is not valid"));
+                return fail(QCoreApplication::translate("DiscSheet", "a file offset is not valid"));
             need = offset;
         }
         // Past the times may come more words (a FILE's is the last of the
@@ -349,7 +366,8 @@ Sheet ReadToc(const QByteArray& bytes) {
         const QByteArray written = line.left(rest) + " \"" + placeholder(int(sheet.files.size())) +
                                    "\" " + swap + words.join(' ');
         if (written.size() > TocLineLimit)
-            return fail(QStringLiteral("it has a line of %1 bytes").arg(line.size()));
+            return fail(QCoreApplication::translate("DiscSheet", "it has a line of %1 bytes")
+                            .arg(line.size()));
         out += written + "\n";
         sheet.files.append(ref);
     }
@@ -368,10 +386,10 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
     // The footer: "NER5" and a 64-bit offset of the chunks (Nero 5.5 on), or
     // "NERO" and a 32-bit one.
     if (size < 16)
-        return QStringLiteral("it is too small to be a Nero image");
+        return QCoreApplication::translate("DiscSheet", "it is too small to be a Nero image");
     const QByteArray tail = read(size - 12, 12);
     if (tail.size() != 12)
-        return QStringLiteral("it cannot be read to its end");
+        return QCoreApplication::translate("DiscSheet", "it cannot be read to its end");
     qint64 chunks = 0;
     qint64 footer = 0;
     if (tail.mid(0, 4) == "NER5") {
@@ -381,16 +399,16 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
         chunks = be(tail, 8, 4);
         footer = 8;
     } else {
-        return QStringLiteral("it has no Nero footer");
+        return QCoreApplication::translate("DiscSheet", "it has no Nero footer");
     }
     const qint64 end = size - footer;
     // Real images keep a few hundred bytes of chunks.
     constexpr qint64 MaxChunkBytes = 1 << 20;
     if (chunks < 0 || chunks >= end || end - chunks > MaxChunkBytes)
-        return QStringLiteral("its footer points outside the file");
+        return QCoreApplication::translate("DiscSheet", "its footer points outside the file");
     const QByteArray area = read(chunks, end - chunks);
     if (area.size() != end - chunks)
-        return QStringLiteral("its chunk list cannot be read");
+        return QCoreApplication::translate("DiscSheet", "its chunk list cannot be read");
 
     int trackEntries = 0;
     int sessionTracks = 0;
@@ -400,13 +418,13 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
     int count = 0;
     for (qint64 pos = 0;;) {
         if (pos + 8 > area.size())
-            return QStringLiteral("its chunk list has no end");
+            return QCoreApplication::translate("DiscSheet", "its chunk list has no end");
         if (++count > 256)
-            return QStringLiteral("it has too many chunks");
+            return QCoreApplication::translate("DiscSheet", "it has too many chunks");
         const QByteArray id = area.mid(pos, 4);
         const qint64 length = be(area, pos + 4, 4);
         if (length > area.size() - pos - 8)
-            return QStringLiteral("its chunk %1 runs past the chunk list")
+            return QCoreApplication::translate("DiscSheet", "its chunk %1 runs past the chunk list")
                 .arg(QString::fromLatin1(id.toHex()));
         const QByteArray body = area.mid(pos + 8, length);
         if (id == "END!")
@@ -414,51 +432,53 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
         // libcdio keeps one track map: from one cue list or one track list.
         const bool mapping = id == "CUES" || id == "CUEX" || id == "ETNF" || id == "ETN2";
         if (mapping && ++mappings > 1)
-            return QStringLiteral("it has more than one track map");
+            return QCoreApplication::translate("DiscSheet", "it has more than one track map");
         if (id == "CUES" || id == "CUEX") {
             if (length % 8 != 0)
-                return QStringLiteral("its cue chunk is damaged");
+                return QCoreApplication::translate("DiscSheet", "its cue chunk is damaged");
             const qint64 entries = length / 8;
             cueEntries += int(entries);
             if (cueEntries > 3 * 101)
-                return QStringLiteral("its cue list is too long");
+                return QCoreApplication::translate("DiscSheet", "its cue list is too long");
             // Entries come in pairs, one pair a track: the same track in
             // both of a pair for CUES, two different ones for CUEX, whose
             // first entry is the lead-in at -150.
             const bool cues = id == "CUES";
             if (entries < (cues ? 2 : 1))
-                return QStringLiteral("its cue list is too short");
+                return QCoreApplication::translate("DiscSheet", "its cue list is too short");
             if (!cues && qint32(be(body, 4, 4)) != -150 && be(body, 4, 4) != 0xffffff6a)
-                return QStringLiteral("its cue list does not start at the lead-in");
+                return QCoreApplication::translate("DiscSheet",
+                                                   "its cue list does not start at the lead-in");
             for (qint64 i = cues ? 1 : 2; i + 1 < entries; i += 2) {
                 const char track = body[i * 8 + 1];
                 const char next = body[(i + 1) * 8 + 1];
                 if (cues ? track != next : track == next)
-                    return QStringLiteral("its cue list is damaged");
+                    return QCoreApplication::translate("DiscSheet", "its cue list is damaged");
                 if (!cues && (quint8(body[i * 8 + 2]) >> 4) > 1)
-                    return QStringLiteral("its cue list is damaged");
+                    return QCoreApplication::translate("DiscSheet", "its cue list is damaged");
                 ++mappedTracks;
             }
         } else if (id == "DAOI" || id == "DAOX") {
             const qint64 per = id == "DAOI" ? 30 : 42;
             if (length < 22 || (length - 22) % per != 0)
-                return QStringLiteral("its track list is damaged");
+                return QCoreApplication::translate("DiscSheet", "its track list is damaged");
             const qint64 tracks = (length - 22) / per;
             const int first = quint8(body[20]);
             const int last = quint8(body[21]);
             if (tracks < 1 || tracks > 99 || first < 1 || last > 99 || last < first ||
                 last - first + 1 != tracks || tracks < mappedTracks)
-                return QStringLiteral("its track list is damaged");
+                return QCoreApplication::translate("DiscSheet", "its track list is damaged");
         } else if (id == "ETNF" || id == "ETN2") {
             const qint64 per = id == "ETNF" ? 20 : 32;
             const int width = id == "ETNF" ? 4 : 8;
             if (length % per != 0)
-                return QStringLiteral("its track list is damaged");
+                return QCoreApplication::translate("DiscSheet", "its track list is damaged");
             for (qint64 at = 0; at < length; at += per) {
                 const qint64 start = be(body, at, width);
                 const qint64 bytes = be(body, at + width, width);
                 if (start > chunks || bytes > chunks - start)
-                    return QStringLiteral("a track lies outside the image");
+                    return QCoreApplication::translate("DiscSheet",
+                                                       "a track lies outside the image");
                 // The mode decides the sector size; the track must be whole
                 // sectors, starting where its sector number says.
                 const qint64 mode = be(body, at + 2 * width, 4);
@@ -468,26 +488,26 @@ QString CheckNrg(qint64 size, const std::function<QByteArray(qint64, qint64)>& r
                                                                                  : 0;
                 const qint64 startSector = be(body, at + 2 * width + 4, 4);
                 if (sector == 0 || bytes % sector != 0 || startSector * sector != start)
-                    return QStringLiteral("its track list is damaged");
+                    return QCoreApplication::translate("DiscSheet", "its track list is damaged");
                 if (++trackEntries > 99)
-                    return QStringLiteral("it has more than 99 tracks");
+                    return QCoreApplication::translate("DiscSheet", "it has more than 99 tracks");
                 ++mappedTracks;
             }
         } else if (id == "SINF") {
             if (length != 4)
-                return QStringLiteral("its session list is damaged");
+                return QCoreApplication::translate("DiscSheet", "its session list is damaged");
             sessionTracks += int(be(body, 0, 4) > 99 ? 100 : be(body, 0, 4));
             if (sessionTracks > 99)
-                return QStringLiteral("it has more than 99 tracks");
+                return QCoreApplication::translate("DiscSheet", "it has more than 99 tracks");
         } else if (id == "MTYP") {
             if (length != 4)
-                return QStringLiteral("its media type is damaged");
+                return QCoreApplication::translate("DiscSheet", "its media type is damaged");
         }
         // Other chunks (CD-TEXT, file names) are skipped by libcdio too.
         pos += 8 + length;
     }
     if (mappings == 0)
-        return QStringLiteral("it has no track map");
+        return QCoreApplication::translate("DiscSheet", "it has no track map");
     return QString();
 }
 

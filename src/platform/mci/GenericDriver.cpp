@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #ifdef __GLIBC__
+#include <QCoreApplication>
 #include <malloc.h>
 #endif
 
@@ -41,7 +42,8 @@ void ReturnFreedMemory() {
 }
 
 QString cannotBePlayed(const QString& shown, const QString& reason) {
-    return QStringLiteral("The file \"%1\" cannot be played: %2.").arg(shown, reason);
+    return QCoreApplication::translate("GenericDriver", "The file \"%1\" cannot be played: %2.")
+        .arg(shown, reason);
 }
 
 } // namespace
@@ -54,12 +56,14 @@ GenericDriver::~GenericDriver() {
 
 void GenericDriver::open(const QString& fileName) {
     if (m_openWait)
-        throw EMCIDeviceError(QStringLiteral("The device is still opening \"%1\".")
-                                  .arg(QFileInfo(m_fileName).fileName()));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("GenericDriver", "The device is still opening \"%1\".")
+                .arg(QFileInfo(m_fileName).fileName()));
     close();
     const QString shown = QFileInfo(fileName).fileName();
     if (fileName.isEmpty())
-        throw EMCIDeviceError(QStringLiteral("No file was named for the device."));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("GenericDriver", "No file was named for the device."));
     if (const MpvClient::Refusal refusal = MpvClient::refusal(fileName); !refusal.isNull()) {
         qCWarning(lcMci) << "refused" << fileName << "-" << refusal.reason;
         throw EMCIDeviceError(refusal.message.isEmpty()
@@ -81,7 +85,8 @@ void GenericDriver::open(const QString& fileName) {
             {"gpu-sw", Yes},
             {"title", title.constData()},
         }))
-        throw EMCIDeviceError(QStringLiteral("The media engine cannot be started."));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("GenericDriver", "The media engine cannot be started."));
     mpv_observe_property(client->player()->get(), ObserveTimePos, TimePos, MPV_FORMAT_DOUBLE);
     mpv_observe_property(client->player()->get(), ObserveEof, EofReached, MPV_FORMAT_FLAG);
     connect(client.get(), &MpvClient::eventArrived, this, &GenericDriver::handleEvent);
@@ -91,7 +96,9 @@ void GenericDriver::open(const QString& fileName) {
     m_loadError.clear();
     if (m_client->load(QFileInfo(fileName).absoluteFilePath()) < 0) {
         close();
-        throw EMCIDeviceError(QStringLiteral("The file \"%1\" cannot be played.").arg(shown));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("GenericDriver", "The file \"%1\" cannot be played.")
+                .arg(shown));
     }
 
     // Wait for the outcome: the device reports the length as soon as it is
@@ -107,8 +114,9 @@ void GenericDriver::open(const QString& fileName) {
     if (m_load == Load::Waiting)
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     if (!alive)
-        throw EMCIDeviceError(
-            QStringLiteral("The device was closed while it opened \"%1\".").arg(shown));
+        throw EMCIDeviceError(QCoreApplication::translate(
+                                  "GenericDriver", "The device was closed while it opened \"%1\".")
+                                  .arg(shown));
     m_openWait = nullptr;
     switch (m_load) {
     case Load::Loaded:
@@ -116,10 +124,13 @@ void GenericDriver::open(const QString& fileName) {
     case Load::Waiting:
         qCWarning(lcMci) << "libmpv did not load" << fileName << "in" << LoadTimeoutMs << "ms";
         close();
-        throw EMCIDeviceError(QStringLiteral("The file \"%1\" took too long to load.").arg(shown));
-    case Load::Cancelled:
         throw EMCIDeviceError(
-            QStringLiteral("The device was closed while it opened \"%1\".").arg(shown));
+            QCoreApplication::translate("GenericDriver", "The file \"%1\" took too long to load.")
+                .arg(shown));
+    case Load::Cancelled:
+        throw EMCIDeviceError(QCoreApplication::translate(
+                                  "GenericDriver", "The device was closed while it opened \"%1\".")
+                                  .arg(shown));
     case Load::Failed: {
         const QString error = m_loadError;
         close();
@@ -227,8 +238,9 @@ void GenericDriver::handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_SHUTDOWN:
         if (m_load == Load::Waiting) {
-            m_loadError = QStringLiteral("The file \"%1\" cannot be played.")
-                              .arg(QFileInfo(m_fileName).fileName());
+            m_loadError =
+                QCoreApplication::translate("GenericDriver", "The file \"%1\" cannot be played.")
+                    .arg(QFileInfo(m_fileName).fileName());
             loadEnded(Load::Failed);
         }
         break;
@@ -252,16 +264,21 @@ void GenericDriver::handleEvent(const mpv_event& event) {
                              << "error" << mpv_error_string(end->error);
             if (end->reason == MPV_END_FILE_REASON_REDIRECT)
                 m_loadError =
-                    QStringLiteral("The file \"%1\" is a playlist, not a media file.").arg(shown);
+                    QCoreApplication::translate("GenericDriver",
+                                                "The file \"%1\" is a playlist, not a media file.")
+                        .arg(shown);
             else
-                m_loadError = cannotBePlayed(shown, end->reason == MPV_END_FILE_REASON_ERROR
-                                                        ? mpvErrorReason(end->error)
-                                                        : QStringLiteral("it ended while loading"));
+                m_loadError = cannotBePlayed(
+                    shown,
+                    end->reason == MPV_END_FILE_REASON_ERROR
+                        ? mpvErrorReason(end->error)
+                        : QCoreApplication::translate("GenericDriver", "it ended while loading"));
             loadEnded(Load::Failed);
         } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
             m_playing = false;
-            emit failed(QStringLiteral("Playback of \"%1\" failed: %2.")
-                            .arg(shown, mpvErrorReason(end->error)));
+            emit failed(
+                QCoreApplication::translate("GenericDriver", "Playback of \"%1\" failed: %2.")
+                    .arg(shown, mpvErrorReason(end->error)));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && m_playing) {
             ended();
         }

@@ -8,6 +8,7 @@
 
 #include "platform/mci/MciLog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -53,7 +54,8 @@ public:
         // A missing library makes no settings, and no synthesizer.
         m_settings.reset(m_fluid->load() ? m_fluid->new_fluid_settings() : nullptr);
         if (!m_settings)
-            throw EMCIDeviceError(QStringLiteral("The MIDI synthesizer could not be started."));
+            throw EMCIDeviceError(QCoreApplication::translate(
+                "SequencerDriver", "The MIDI synthesizer could not be started."));
         m_fluid->fluid_settings_setnum(m_settings.get(), "synth.sample-rate",
                                        PcmOutput::SampleRate);
         m_fluid->fluid_settings_setnum(m_settings.get(), "synth.gain", Gain);
@@ -63,13 +65,16 @@ public:
         m_fluid->fluid_settings_setint(m_settings.get(), "synth.dynamic-sample-loading", 1);
         m_synth.reset(m_fluid->new_fluid_synth(m_settings.get()));
         if (!m_synth)
-            throw EMCIDeviceError(QStringLiteral("The MIDI synthesizer could not be started."));
+            throw EMCIDeviceError(QCoreApplication::translate(
+                "SequencerDriver", "The MIDI synthesizer could not be started."));
         const int font =
             m_fluid->fluid_synth_sfload(m_synth.get(), QFile::encodeName(soundFont).constData(), 1);
         if (font == FLUID_FAILED) {
             qCWarning(lcMci) << "FluidSynth could not load the SoundFont" << soundFont;
             throw EMCIDeviceError(
-                QStringLiteral("The MIDI sound font \"%1\" could not be loaded.").arg(soundFont));
+                QCoreApplication::translate("SequencerDriver",
+                                            "The MIDI sound font \"%1\" could not be loaded.")
+                    .arg(soundFont));
         }
         pinPresets(font);
         m_eventFrames.reserve(m_smf.events().size());
@@ -262,9 +267,11 @@ void SequencerDriver::open(const QString& fileName) {
     const QString soundFont = soundFontPath();
     if (!QFileInfo(soundFont).isFile())
         throw EMCIDeviceError(
-            QStringLiteral("The MIDI sound font \"%1\" is missing. Install a General MIDI sound "
-                           "font (the package fluid-soundfont-gm) or name one in "
-                           "VISTREL_SOUNDFONT.")
+            QCoreApplication::translate(
+                "SequencerDriver",
+                "The MIDI sound font \"%1\" is missing. Install a General MIDI sound "
+                "font (the package fluid-soundfont-gm) or name one in "
+                "VISTREL_SOUNDFONT.")
                 .arg(soundFont));
     m_engine = std::make_unique<Engine>(m_fluidSynth, std::move(smf), soundFont);
     m_position = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/VistrelError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -11,7 +12,8 @@
 
 namespace {
 [[noreturn]] void bad(const QString& why) {
-    throw EMCIDeviceError(QStringLiteral("This is not a usable MIDI file: %1.").arg(why));
+    throw EMCIDeviceError(
+        QCoreApplication::translate("Smf", "This is not a usable MIDI file: %1.").arg(why));
 }
 
 quint32 be32(const char* p) {
@@ -46,7 +48,7 @@ public:
             if (!(b & 0x80))
                 return value;
         }
-        fail(QStringLiteral("a length or time is too long"));
+        fail(QCoreApplication::translate("Smf", "a length or time is too long"));
     }
     const char* take(qint64 n) {
         need(n);
@@ -55,13 +57,13 @@ public:
         return p;
     }
     [[noreturn]] void fail(const QString& what) const {
-        bad(QStringLiteral("track %1 is damaged (%2)").arg(m_track).arg(what));
+        bad(QCoreApplication::translate("Smf", "track %1 is damaged (%2)").arg(m_track).arg(what));
     }
 
 private:
     void need(qint64 n) const {
         if (n < 0 || m_pos + n > m_size)
-            bad(QStringLiteral("track %1 is cut short").arg(m_track));
+            bad(QCoreApplication::translate("Smf", "track %1 is cut short").arg(m_track));
     }
     const char* m_data;
     qint64 m_size;
@@ -195,18 +197,21 @@ void AppendInContext(QVector<Smf::Event>& out, const Smf::Event& e, quint32 cont
 Smf Smf::fromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EMCIDeviceError(QStringLiteral("The MIDI file \"%1\" cannot be read: %2.")
-                                  .arg(QFileInfo(fileName).fileName(), file.errorString()));
+        throw EMCIDeviceError(
+            QCoreApplication::translate("Smf", "The MIDI file \"%1\" cannot be read: %2.")
+                .arg(QFileInfo(fileName).fileName(), file.errorString()));
     if (file.size() > MaxFileBytes)
         throw EMCIDeviceError(
-            QStringLiteral("The MIDI file \"%1\" is too large to play: it is over %2 MB.")
+            QCoreApplication::translate(
+                "Smf", "The MIDI file \"%1\" is too large to play: it is over %2 MB.")
                 .arg(QFileInfo(fileName).fileName())
                 .arg(MaxFileBytes >> 20));
     // Read at most one byte more than allowed, whatever the size said.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)
         throw EMCIDeviceError(
-            QStringLiteral("The MIDI file \"%1\" is too large to play: it is over %2 MB.")
+            QCoreApplication::translate(
+                "Smf", "The MIDI file \"%1\" is too large to play: it is over %2 MB.")
                 .arg(QFileInfo(fileName).fileName())
                 .arg(MaxFileBytes >> 20));
     return parse(bytes);
@@ -219,7 +224,7 @@ static QByteArray unwrapRmid(const QByteArray& bytes) {
     if (!bytes.startsWith("RIFF"))
         return bytes;
     if (bytes.size() < 12 || bytes.mid(8, 4) != "RMID")
-        bad(QStringLiteral("it is a RIFF file without MIDI data"));
+        bad(QCoreApplication::translate("Smf", "it is a RIFF file without MIDI data"));
     const auto le32 = [&](qint64 at) {
         const auto* u = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
         return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
@@ -229,13 +234,13 @@ static QByteArray unwrapRmid(const QByteArray& bytes) {
         const qint64 length = le32(pos + 4);
         if (bytes.mid(pos, 4) == "data") {
             if (length > bytes.size() - pos - 8)
-                bad(QStringLiteral("its RIFF data chunk is cut short"));
+                bad(QCoreApplication::translate("Smf", "its RIFF data chunk is cut short"));
             return bytes.mid(pos + 8, length);
         }
         // Chunks are padded to an even length.
         pos += 8 + length + (length & 1);
     }
-    bad(QStringLiteral("it is a RIFF file without MIDI data"));
+    bad(QCoreApplication::translate("Smf", "it is a RIFF file without MIDI data"));
 }
 
 Smf Smf::parse(const QByteArray& riffOrSmf) {
@@ -243,33 +248,33 @@ Smf Smf::parse(const QByteArray& riffOrSmf) {
     const char* data = bytes.constData();
     const qint64 size = bytes.size();
     if (size == 0)
-        bad(QStringLiteral("the file is empty"));
+        bad(QCoreApplication::translate("Smf", "the file is empty"));
     if (size < 14 || !bytes.startsWith("MThd"))
-        bad(QStringLiteral("it has no MIDI header"));
+        bad(QCoreApplication::translate("Smf", "it has no MIDI header"));
     const quint32 headerLength = be32(data + 4);
     if (headerLength < 6 || headerLength > quint32(size - 8))
-        bad(QStringLiteral("its header is damaged"));
+        bad(QCoreApplication::translate("Smf", "its header is damaged"));
 
     Smf smf;
     smf.m_format = be16(data + 8);
     smf.m_trackCount = be16(data + 10);
     const quint16 division = be16(data + 12);
     if (smf.m_format > 1)
-        bad(QStringLiteral("format %1 is not supported").arg(smf.m_format));
+        bad(QCoreApplication::translate("Smf", "format %1 is not supported").arg(smf.m_format));
     if (smf.m_trackCount == 0)
-        bad(QStringLiteral("it has no tracks"));
+        bad(QCoreApplication::translate("Smf", "it has no tracks"));
     if (smf.m_format == 0 && smf.m_trackCount != 1)
-        bad(QStringLiteral("a format 0 file must have one track"));
+        bad(QCoreApplication::translate("Smf", "a format 0 file must have one track"));
     if (division & 0x8000) {
         // SMPTE time: frames a second (negative) and ticks a frame.
         const int fps = -int(qint8(division >> 8));
         const int ticksPerFrame = division & 0xff;
         if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || ticksPerFrame == 0)
-            bad(QStringLiteral("its time division is damaged"));
+            bad(QCoreApplication::translate("Smf", "its time division is damaged"));
         smf.m_smpteRate = (fps == 29 ? 29.97 : fps) * ticksPerFrame;
     } else {
         if (division == 0)
-            bad(QStringLiteral("its time division is zero"));
+            bad(QCoreApplication::translate("Smf", "its time division is zero"));
         smf.m_division = division;
     }
 
@@ -279,16 +284,16 @@ Smf Smf::parse(const QByteArray& riffOrSmf) {
     int track = 0;
     while (track < smf.m_trackCount) {
         if (pos + 8 > size)
-            bad(track == 0 ? QStringLiteral("it ends before its first track")
-                           : QStringLiteral("it ends after %1 of its %2 tracks")
+            bad(track == 0 ? QCoreApplication::translate("Smf", "it ends before its first track")
+                           : QCoreApplication::translate("Smf", "it ends after %1 of its %2 tracks")
                                  .arg(track)
                                  .arg(smf.m_trackCount));
         const qint64 length = be32(data + pos + 4);
         const bool isTrack = QByteArray::fromRawData(data + pos, 4) == "MTrk";
         if (pos + 8 + length > size) {
             if (isTrack)
-                bad(QStringLiteral("track %1 is cut short").arg(track + 1));
-            bad(QStringLiteral("it is cut short"));
+                bad(QCoreApplication::translate("Smf", "track %1 is cut short").arg(track + 1));
+            bad(QCoreApplication::translate("Smf", "it is cut short"));
         }
         // Chunks of other kinds are allowed and skipped.
         if (isTrack)
@@ -406,7 +411,7 @@ void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* te
         else if (running)
             status = running;
         else
-            in.fail(QStringLiteral("data without a status"));
+            in.fail(QCoreApplication::translate("Smf", "data without a status"));
 
         if (status < 0xf0) {
             running = status;
@@ -418,7 +423,8 @@ void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* te
             if (kind != 0xc0 && kind != 0xd0)
                 e.data2 = in.byte();
             if ((e.data1 | e.data2) & 0x80)
-                in.fail(QStringLiteral("a note or controller value out of range"));
+                in.fail(
+                    QCoreApplication::translate("Smf", "a note or controller value out of range"));
             events.append(e);
         } else if (status == 0xff) {
             running = 0;
@@ -448,7 +454,8 @@ void Smf::readTrack(const char* data, qint64 size, int track, QVector<Tempo>* te
                 events.append(e);
             }
         } else {
-            in.fail(QStringLiteral("an unknown event 0x%1").arg(status, 2, 16, QLatin1Char('0')));
+            in.fail(QCoreApplication::translate("Smf", "an unknown event 0x%1")
+                        .arg(status, 2, 16, QLatin1Char('0')));
         }
     }
 }
@@ -459,7 +466,8 @@ void Smf::buildTempoMap(QVector<Tempo> changes) {
     // The song's length is checked in wide arithmetic before any time is
     // worked out: within MaxLengthMs every sum below fits in 64 bits.
     const auto tooLong = [] {
-        bad(QStringLiteral("it would play for more than %1 hours").arg(MaxLengthMs / 3600000));
+        bad(QCoreApplication::translate("Smf", "it would play for more than %1 hours")
+                .arg(MaxLengthMs / 3600000));
     };
     if (m_smpteRate > 0) {
         if (double(m_lastTick) * 1000.0 / m_smpteRate > double(MaxLengthMs))

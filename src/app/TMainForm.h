@@ -144,8 +144,9 @@ public:
     void MTS2Click();
 
 signals:
-    // The 100 ms status tick has run (watchers follow the display with it).
-    void StatusTicked();
+    // A command of the window became reachable or not, or another speed was
+    // checked.
+    void CommandsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

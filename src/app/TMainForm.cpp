@@ -207,6 +207,41 @@ void TMainForm::RunHandler(const std::function<void()>& handler) {
     m_guard->Run(handler);
 }
 
+void TMainForm::RunCommand(Command command) {
+    switch (command) {
+    case Command::Play:
+        PlayBtnClick();
+        break;
+    case Command::Pause:
+        PauseBtnClick();
+        break;
+    case Command::Stop:
+        StopBtnClick();
+        break;
+    case Command::Forward:
+        ForwardBtnClick();
+        break;
+    case Command::Rewind:
+        RewindBtnClick();
+        break;
+    case Command::Exit:
+        Exit1Click();
+        break;
+    case Command::Open:
+    case Command::CueForward:
+    case Command::CueReview:
+        break;
+    }
+}
+
+void TMainForm::Raise() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
 void TMainForm::FormCreate() {
     // The plain navigation keys, assigned once more.
     ui->CueReview1->setShortcut(QKeySequence(Qt::Key_Left));

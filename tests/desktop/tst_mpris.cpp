@@ -191,6 +191,8 @@ private slots:
     void handlerErrorsShowInTheErrorBox();
     void nothingWhileADialogIsOpen();
     void newsOncePerChange();
+    void newsWithoutATick_data();
+    void newsWithoutATick();
     void seekedAfterJumps();
     void screenSaverHeldWhileAMoviePlays_data();
     void screenSaverHeldWhileAMoviePlays();
@@ -903,6 +905,60 @@ void TstMpris::nothingWhileADialogIsOpen() {
 
 // Ticks tell clients nothing while nothing changes; each change is told once,
 // together with whatever else changed at the same time.
+// The controls hear the player and the window, not the status tick: a change
+// made with no tick reaches clients once the event loop has run; a report
+// that changes nothing sends nothing.
+void TstMpris::newsWithoutATick_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("the player pauses") << "pause"
+                                       << "PlaybackStatus" << QVariant("Paused");
+    QTest::newRow("the player stops") << "stop"
+                                      << "PlaybackStatus" << QVariant("Stopped");
+    QTest::newRow("the window takes its commands away") << "uncheck"
+                                                        << "CanPlay" << QVariant(false);
+    QTest::newRow("another speed") << "speed"
+                                   << "Rate" << QVariant(1.5);
+    QTest::newRow("the player reports, nothing changed") << "poll"
+                                                         << "" << QVariant();
+}
+
+void TstMpris::newsWithoutATick() {
+    QFETCH(QString, change);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    OpenRoute(*m_f, Video);
+    m_f->form()->PlayBtnClick();
+    tick(0);
+    m_listener.clear();
+
+    Player& player = m_f->form()->player();
+    QSignalSpy heard(&player, &Player::playbackChanged);
+    if (change == QLatin1String("pause"))
+        player.pause();
+    else if (change == QLatin1String("stop"))
+        player.stop();
+    else if (change == QLatin1String("uncheck"))
+        m_f->form()->UncheckEmAll();
+    else if (change == QLatin1String("speed"))
+        m_f->form()->MS15XClick();
+    else
+        player.poll();
+    QCOMPARE(heard.count(),
+             int(change == QLatin1String("pause") || change == QLatin1String("stop")));
+    // The news goes out from the event loop, once the change is made; then a
+    // round trip through the bus: what was sent has arrived.
+    QCoreApplication::processEvents();
+    Finish(m_client->interface()->asyncCall(QStringLiteral("GetId")));
+    if (property.isEmpty()) {
+        QCOMPARE(m_listener.changes.size(), 0);
+        return;
+    }
+    QCOMPARE(m_listener.changes.size(), 1);
+    QCOMPARE(m_listener.changesOf(property), QVariantList{value});
+}
+
 void TstMpris::newsOncePerChange() {
     OpenRoute(*m_f, Video);
     tick(0);

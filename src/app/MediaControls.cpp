@@ -1,6 +1,6 @@
 #include "app/MediaControls.h"
 
-#include "app/TMainForm.h"
+#include "core/Player.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -21,14 +21,14 @@ qint64 MsToUs(double ms) {
 
 } // namespace
 
-MediaControls::MediaControls(TMainForm& form) : m_form(form) {}
+MediaControls::MediaControls(WindowCommands& window) : m_window(window) {}
 
 bool MediaControls::Accepting() const {
-    return !m_form.player().ending() && QApplication::activeModalWidget() == nullptr;
+    return !m_window.player().ending() && QApplication::activeModalWidget() == nullptr;
 }
 
 QString MediaControls::trackKey() const {
-    const Player& player = m_form.player();
+    const Player& player = m_window.player();
     if (player.route() == mrCD)
         return QStringLiteral("cd");
     return (player.movieServes() ? QStringLiteral("movie:") : QStringLiteral("device:")) +
@@ -36,22 +36,22 @@ QString MediaControls::trackKey() const {
 }
 
 MediaControlsState MediaControls::Read() {
-    using Command = TMainForm::Command;
+    using Command = WindowCommands::Command;
     MediaControlsState s;
-    s.canPlay = m_form.CommandEnabled(Command::Play);
-    s.canPause = m_form.CommandEnabled(Command::Pause);
-    s.canGoNext = m_form.CommandEnabled(Command::Forward);
-    s.canGoPrevious = m_form.CommandEnabled(Command::Rewind);
+    s.canPlay = m_window.CommandEnabled(Command::Play);
+    s.canPause = m_window.CommandEnabled(Command::Pause);
+    s.canGoNext = m_window.CommandEnabled(Command::Forward);
+    s.canGoPrevious = m_window.CommandEnabled(Command::Rewind);
     const bool canCue =
-        m_form.CommandEnabled(Command::CueForward) && m_form.CommandEnabled(Command::CueReview);
-    if (m_form.SpeedsEnabled()) {
+        m_window.CommandEnabled(Command::CueForward) && m_window.CommandEnabled(Command::CueReview);
+    if (m_window.SpeedsEnabled()) {
         s.minimumRate = 0.5;
         s.maximumRate = 2.0;
-        s.rate = m_form.CheckedSpeed();
+        s.rate = m_window.CheckedSpeed();
     }
     Player::Progress progress;
     try {
-        progress = m_form.player().progress();
+        progress = m_window.player().progress();
     } catch (...) {
         MediaControlsState nothing;
         nothing.canPlay = s.canPlay;
@@ -93,49 +93,49 @@ MediaControlsState MediaControls::Read() {
     return s;
 }
 
-void MediaControls::runCommand(TMainForm::Command command, void (TMainForm::*handler)()) {
+void MediaControls::runCommand(WindowCommands::Command command) {
     if (!Accepting())
         return;
-    m_form.RunHandler([&] {
-        if (m_form.CommandEnabled(command))
-            (m_form.*handler)();
+    m_window.RunHandler([&] {
+        if (m_window.CommandEnabled(command))
+            m_window.RunCommand(command);
     });
 }
 
 void MediaControls::Play() {
     if (Read().status != QLatin1String("Playing"))
-        runCommand(TMainForm::Command::Play, &TMainForm::PlayBtnClick);
+        runCommand(WindowCommands::Command::Play);
 }
 
 void MediaControls::Pause() {
     // The window's Pause resumes a paused device: only a playing one pauses.
     if (Read().status == QLatin1String("Playing"))
-        runCommand(TMainForm::Command::Pause, &TMainForm::PauseBtnClick);
+        runCommand(WindowCommands::Command::Pause);
 }
 
 void MediaControls::PlayPause() {
     if (Read().status == QLatin1String("Playing"))
-        runCommand(TMainForm::Command::Pause, &TMainForm::PauseBtnClick);
+        runCommand(WindowCommands::Command::Pause);
     else
-        runCommand(TMainForm::Command::Play, &TMainForm::PlayBtnClick);
+        runCommand(WindowCommands::Command::Play);
 }
 
 void MediaControls::Stop() {
-    runCommand(TMainForm::Command::Stop, &TMainForm::StopBtnClick);
+    runCommand(WindowCommands::Command::Stop);
 }
 
 void MediaControls::Next() {
-    runCommand(TMainForm::Command::Forward, &TMainForm::ForwardBtnClick);
+    runCommand(WindowCommands::Command::Forward);
 }
 
 void MediaControls::Previous() {
-    runCommand(TMainForm::Command::Rewind, &TMainForm::RewindBtnClick);
+    runCommand(WindowCommands::Command::Rewind);
 }
 
 // The positional step of the cue commands: the same kinds, engines and
 // switches, to a position rather than by the interval.
 void MediaControls::seekTo(qint64 positionUs) {
-    m_form.player().seekTo(double(positionUs) / 1000);
+    m_window.player().seekTo(double(positionUs) / 1000);
 }
 
 bool MediaControls::Seek(qint64 offsetUs) {
@@ -150,8 +150,8 @@ bool MediaControls::Seek(qint64 offsetUs) {
     }
     const qint64 target = offsetUs < -s.positionUs ? 0 : s.positionUs + offsetUs;
     bool moved = false;
-    m_form.RunHandler([&] {
-        if (m_form.CommandEnabled(TMainForm::Command::CueForward)) {
+    m_window.RunHandler([&] {
+        if (m_window.CommandEnabled(WindowCommands::Command::CueForward)) {
             seekTo(target);
             moved = true;
         }
@@ -166,8 +166,8 @@ bool MediaControls::SetPosition(const QString& trackId, qint64 positionUs) {
     if (!s.canSeek || trackId != s.trackId || positionUs < 0 || positionUs > s.lengthUs)
         return false;
     bool moved = false;
-    m_form.RunHandler([&] {
-        if (m_form.CommandEnabled(TMainForm::Command::CueForward)) {
+    m_window.RunHandler([&] {
+        if (m_window.CommandEnabled(WindowCommands::Command::CueForward)) {
             seekTo(positionUs);
             moved = true;
         }
@@ -184,7 +184,7 @@ void MediaControls::SetRate(double rate) {
     }
     if (rate < 0.5 || rate > 2.0)
         return;
-    m_form.RunHandler([&] { m_form.ChooseSpeed(rate); });
+    m_window.RunHandler([&] { m_window.ChooseSpeed(rate); });
 }
 
 QString MediaControls::LocalFileOf(const QString& uri) {
@@ -205,22 +205,18 @@ bool MediaControls::OpenUri(const QString& uri) {
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
     if (Accepting()) {
-        m_form.RunHandler([&] {
-            if (m_form.CommandEnabled(TMainForm::Command::Open))
-                m_form.OpenNamedFile(path);
+        m_window.RunHandler([&] {
+            if (m_window.CommandEnabled(WindowCommands::Command::Open))
+                m_window.OpenNamedFile(path);
         });
     }
     return true;
 }
 
 void MediaControls::Raise() {
-    if (m_form.isMinimized())
-        m_form.showNormal();
-    m_form.show();
-    m_form.raise();
-    m_form.activateWindow();
+    m_window.Raise();
 }
 
 void MediaControls::Quit() {
-    runCommand(TMainForm::Command::Exit, &TMainForm::Exit1Click);
+    runCommand(WindowCommands::Command::Exit);
 }

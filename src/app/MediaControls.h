@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/TMainForm.h"
+#include "app/WindowCommands.h"
 
 #include <QString>
 
-// What the desktop's media controls show of the player, read from the window
-// and its engines as the window itself shows them.
+// What the desktop's media controls show of the player: where the media
+// stands as the player reports it, and which commands the window offers.
 struct MediaControlsState {
     QString status = QStringLiteral("Stopped"); // "Playing", "Paused" or "Stopped"
     bool hasTrack = false;
@@ -35,7 +35,7 @@ struct MediaControlsState {
 // window either.
 class MediaControls {
 public:
-    explicit MediaControls(TMainForm& form);
+    explicit MediaControls(WindowCommands& window);
 
     // Never throws: an engine that fails to answer reads as nothing open.
     MediaControlsState Read();
@@ -67,11 +67,11 @@ public:
     void Quit();
 
 private:
-    void runCommand(TMainForm::Command command, void (TMainForm::*handler)());
+    void runCommand(WindowCommands::Command command);
     void seekTo(qint64 positionUs);
     QString trackKey() const;
 
-    TMainForm& m_form;
+    WindowCommands& m_window;
     QString m_trackKey;
     int m_trackSerial = 0;
 };

@@ -202,9 +202,18 @@ void TMainForm::connectHandlers() {
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, guarded(&TMainForm::Edit1Change));
 
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { m_guard->RunTick([this] { Timer1Timer(); }); });
-    connect(Timer1, &QTimer::timeout, this, &TMainForm::StatusTicked);
+    // The tick shows what the engines did on their own; the player then
+    // reports it to whoever listens.
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        m_guard->RunTick([this] { Timer1Timer(); });
+        m_player->poll();
+    });
+    // The desktop's controls hear when a command becomes reachable or not,
+    // or another speed is checked.
+    for (QAction* entry :
+         {ui->Open1, ui->Exit1, ui->Play1, ui->Pause1, ui->Stop1, ui->Forward1, ui->Rewind1,
+          ui->CueForward1, ui->CueReview1, ui->MS05X, ui->MS10X, ui->MS15X, ui->MS20X})
+        connect(entry, &QAction::changed, this, &TMainForm::CommandsChanged);
 
     connect(Movie1, &TActiveMovie::OnOpenComplete, this, guarded(&TMainForm::Movie1OpenComplete));
     connect(Movie1, &TActiveMovie::OnError, this,
@@ -216,6 +225,41 @@ void TMainForm::connectHandlers() {
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {
     m_guard->Run(handler);
+}
+
+void TMainForm::RunCommand(Command command) {
+    switch (command) {
+    case Command::Play:
+        PlayBtnClick();
+        break;
+    case Command::Pause:
+        PauseBtnClick();
+        break;
+    case Command::Stop:
+        StopBtnClick();
+        break;
+    case Command::Forward:
+        ForwardBtnClick();
+        break;
+    case Command::Rewind:
+        RewindBtnClick();
+        break;
+    case Command::Exit:
+        Exit1Click();
+        break;
+    case Command::Open:
+    case Command::CueForward:
+    case Command::CueReview:
+        break;
+    }
+}
+
+void TMainForm::Raise() {
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
 }
 
 void TMainForm::FormCreate() {

@@ -2,6 +2,7 @@
 
 #include "app/Help.h"
 #include "app/PlayerState.h"
+#include "app/WindowCommands.h"
 #include "core/Player.h"
 #include "platform/TActiveMovie.h"
 #include "platform/TMediaPlayer.h"
@@ -27,33 +28,30 @@ class MenuClicks;
 // The main window, a view of the player: its handlers ask the player and show
 // what it says. The handlers are defined in app/form/, a file for each group
 // of commands.
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public WindowCommands {
     Q_OBJECT
 public:
     // What an entry of the Media menu sets up (MediaSelection.cpp).
     struct MediaKind;
-
-    // The window's commands that the desktop can ask for.
-    enum class Command { Open, Exit, Play, Pause, Stop, Forward, Rewind, CueForward, CueReview };
 
     // Takes ownership of both engines. Movie1 becomes the child of SilverPanel.
     TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // The playback state and its commands.
-    Player& player() const { return *m_player; }
+    Player& player() const override { return *m_player; }
     // The program's help file: the help book's contents page, set again when
     // the program's own help window shows it.
     QString HelpFile() const { return m_helpFile; }
     void SetHelpFile(const QString& file) { m_helpFile = file; }
 
-    // Whether the command's menu entry is enabled now.
-    bool CommandEnabled(Command command) const;
-    // The speeds of the Movie menu: whether they can be chosen now, the one
-    // checked (1 when none is), and choosing one as its entry's click does.
-    bool SpeedsEnabled() const;
-    double CheckedSpeed() const;
-    void ChooseSpeed(double rate);
+    // What the desktop's media controls ask of the window (WindowCommands).
+    bool CommandEnabled(Command command) const override;
+    bool SpeedsEnabled() const override;
+    double CheckedSpeed() const override;
+    void ChooseSpeed(double rate) override;
+    void RunCommand(Command command) override;
+    void Raise() override;
 
     // The About box, made by the program entry after the form; not owned.
     bool HasAboutBox() const { return MediaAboutBox != nullptr; }
@@ -70,11 +68,11 @@ public:
     // The Open command without its dialog: a file named from outside the
     // window (command line, a drop, the desktop) takes the same road as one
     // chosen in the dialog.
-    void OpenNamedFile(const QString& fileName);
+    void OpenNamedFile(const QString& fileName) override;
     // Runs work that comes from outside the window's own controls (the
     // desktop, a drop) through the same guard as every handler: an error ends
     // that work only and shows in the standard error box.
-    void RunHandler(const std::function<void()>& handler);
+    void RunHandler(const std::function<void()>& handler) override;
     void DoubleCheckExtension();
     void UncheckEmAll();
     void CheckEmAll();
@@ -144,8 +142,9 @@ public:
     void MTS2Click();
 
 signals:
-    // The 100 ms status tick has run (watchers follow the display with it).
-    void StatusTicked();
+    // A command of the window became reachable or not, or another speed was
+    // checked.
+    void CommandsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

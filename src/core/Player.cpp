@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,7 @@ void Player::select(MediaRoute route, std::optional<TMPDeviceTypes> deviceType) 
     m_route = route;
     if (deviceType)
         m_device.SetDeviceType(*deviceType);
+    poll();
 }
 
 void Player::setLoaded(Loaded loaded) {
@@ -60,6 +63,7 @@ void Player::switchOff() {
     m_movie.SetEnabled(false);
     setLoaded(Loaded::Nothing);
     m_movie.hide();
+    poll();
 }
 
 void Player::giveToMovie(const QString& fileName) {
@@ -68,6 +72,7 @@ void Player::giveToMovie(const QString& fileName) {
     setLoaded(Loaded::MovieControl);
     m_movie.show();
     m_movie.SetFileName(fileName);
+    poll();
 }
 
 bool Player::giveOtherToMovie(const QString& fileName) {
@@ -83,6 +88,7 @@ bool Player::giveOtherToMovie(const QString& fileName) {
     const bool fellBack = m_loaded == Loaded::Device;
     m_device.SetEnabled(false);
     m_movie.SetEnabled(true);
+    poll();
     return fellBack;
 }
 
@@ -91,21 +97,25 @@ void Player::switchToDevice(const QString& fileName) {
     m_device.SetEnabled(true);
     setLoaded(Loaded::Device);
     m_device.SetFileName(fileName);
+    poll();
 }
 
 void Player::openDevice() {
     m_device.Open();
+    poll();
 }
 
 void Player::closeDevice() {
     m_device.Close();
     m_device.SetEnabled(false);
     setLoaded(Loaded::Nothing);
+    poll();
 }
 
 void Player::movieOpened() {
     if (m_loaded == Loaded::MovieControl)
         setLoaded(Loaded::Movie);
+    poll();
 }
 
 void Player::holdMovie() {
@@ -115,6 +125,7 @@ void Player::holdMovie() {
 void Player::discOpened() {
     m_cdCurrentTrack = 1;
     m_cdPlayTrack = 1;
+    poll();
 }
 
 // --- transport -----------------------------------------------------------------
@@ -133,6 +144,7 @@ void Player::play() {
         m_device.Play();
         m_device.SetNotify(true);
     }
+    poll();
 }
 
 void Player::pause() {
@@ -140,6 +152,7 @@ void Player::pause() {
         m_movie.Pause();
     if (m_route != mrMovie && onDevice())
         m_device.Pause();
+    poll();
 }
 
 void Player::stop() {
@@ -156,6 +169,7 @@ void Player::stop() {
         m_device.SetPosition(0);
     if (m_route != mrMovie && onDevice())
         m_device.Stop();
+    poll();
 }
 
 void Player::forward() {
@@ -165,6 +179,7 @@ void Player::forward() {
         m_device.Stop();
         m_device.SetPosition(m_device.Length());
     }
+    poll();
 }
 
 void Player::rewind() {
@@ -174,6 +189,7 @@ void Player::rewind() {
         m_device.Stop();
         m_device.SetPosition(0);
     }
+    poll();
 }
 
 void Player::cueForward(const QString& intervalText) {
@@ -182,6 +198,7 @@ void Player::cueForward(const QString& intervalText) {
     if (movieServes())
         m_movie.SetCurrentPosition(m_movie.CurrentPosition() + m_cueInterval);
     cueDevice(intervalText, +1);
+    poll();
 }
 
 void Player::cueBack(const QString& intervalText) {
@@ -190,6 +207,7 @@ void Player::cueBack(const QString& intervalText) {
     if (movieServes())
         m_movie.SetCurrentPosition(m_movie.CurrentPosition() - m_cueInterval);
     cueDevice(intervalText, -1);
+    poll();
 }
 
 // MIDI: whole seconds, taken only while more than the step remains ahead, or
@@ -222,6 +240,7 @@ void Player::seekNextTrack() {
     m_device.Stop();
     m_device.Next();
     findCurrentTrack();
+    poll();
 }
 
 // The first Previous goes to the start of this track (of the one before within
@@ -231,10 +250,12 @@ void Player::seekPriorTrack() {
     m_device.Previous();
     m_device.Previous();
     findCurrentTrack();
+    poll();
 }
 
 void Player::resume() {
     m_device.Play();
+    poll();
 }
 
 // The track whose start the device now stands on becomes the current track;
@@ -286,6 +307,7 @@ bool Player::atEndOfLastTrack() const {
 
 void Player::stopDevice() {
     m_device.Stop();
+    poll();
 }
 
 // --- the disc ------------------------------------------------------------------
@@ -312,6 +334,7 @@ Player::DiscReading Player::readDisc() {
     m_cdTrackTimeMs = WholeSecondsMs(position - m_device.TrackPositionMs(track));
     r.currentTrack = track;
     r.trackTimeMs = *m_cdTrackTimeMs;
+    poll();
     return r;
 }
 
@@ -335,6 +358,10 @@ int Player::movieUnit() const {
 
 void Player::setRate(double rate) {
     m_movie.SetRate(rate);
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    emit rateChanged(rate);
 }
 
 void Player::applyLoopToMovie() {
@@ -413,6 +440,7 @@ void Player::seekTo(double positionMs) {
         if (wasPlaying)
             m_device.Play();
     }
+    poll();
 }
 
 QString Player::loadedFileName() const {
@@ -428,4 +456,27 @@ void Player::endAfterFailedOpen() {
         return;
     m_ending = true;
     emit ended();
+    poll();
+}
+
+void Player::poll() {
+    Progress p;
+    try {
+        p = progress();
+    } catch (...) {
+        // An engine that fails to answer: nothing open, as the window shows it.
+        p = Progress();
+    }
+    const Report now{p.status, std::llround(p.positionMs), std::llround(p.lengthMs), p.fileName,
+                     p.discTrack};
+    // The news goes out after the record is updated: a listener may ask again.
+    const Report was = std::exchange(m_reported, now);
+    if (now.fileName != was.fileName || now.discTrack != was.discTrack)
+        emit openChanged(now.fileName, now.discTrack);
+    if (now.lengthMs != was.lengthMs)
+        emit lengthChanged(now.lengthMs);
+    if (now.positionMs != was.positionMs)
+        emit positionChanged(now.positionMs);
+    if (now.playback != was.playback)
+        emit playbackChanged(now.playback);
 }

@@ -32,6 +32,10 @@ public:
     };
     Q_ENUM(Loaded)
 
+    // Where the media stands, as the window shows it.
+    enum class Playback { Stopped, Paused, Playing };
+    Q_ENUM(Playback)
+
     // What the device shows of the disc at one reading.
     struct DiscReading {
         TMPModes mode = mpNotReady;
@@ -48,7 +52,7 @@ public:
 
     // Where the media stands, for the desktop's media controls.
     struct Progress {
-        enum class Status { Stopped, Paused, Playing };
+        using Status = Playback;
         bool hasMedia = false;
         QString fileName;      // empty for the disc
         int discTrack = 0;     // the track shown on the disc, from 1
@@ -169,6 +173,7 @@ public:
     int movieUnit() const;
     // The movie's speed, 1 the original.
     void setRate(double rate);
+    double rate() const { return m_rate; }
     // Loop on a movie is 255 plays; the movie display writes it every time.
     void applyLoopToMovie();
     // The movie control counts in the other unit (seconds, frames); returns
@@ -184,6 +189,13 @@ public:
     // The name the engine holding the media knows it by.
     QString loadedFileName() const;
 
+    // Reads the engines and reports what changed since the last report
+    // (playback, position, length, what is open); nothing when nothing did.
+    // Each command reports on its way out; the window's status tick calls
+    // this for what the engines did on their own. Never throws: an engine
+    // that fails to answer reads as nothing open.
+    void poll();
+
     // --- ending -------------------------------------------------------------
     // Set once a failed open has been reported and the program is ending:
     // from then on nothing touches the engines.
@@ -195,9 +207,25 @@ signals:
     void loadedChanged(Player::Loaded loaded);
     // The program is ending after a fatal open.
     void ended();
+    // What poll() and the commands report, each only when it changed.
+    void playbackChanged(Player::Playback playback);
+    void positionChanged(qint64 positionMs);
+    void lengthChanged(qint64 lengthMs);
+    // What is open: the file's name, or the disc's track (name empty); both
+    // empty when nothing is.
+    void openChanged(const QString& fileName, int discTrack);
+    void rateChanged(double rate);
 
 private:
     void setLoaded(Loaded loaded);
+    // What was last reported, to tell the changes.
+    struct Report {
+        Playback playback = Playback::Stopped;
+        qint64 positionMs = 0;
+        qint64 lengthMs = 0;
+        QString fileName;
+        int discTrack = 0;
+    };
     void findCurrentTrack();
     void cueDevice(const QString& intervalText, int direction);
 
@@ -216,5 +244,7 @@ private:
     std::optional<qint64> m_cdTrackTimeMs;
     std::optional<qint64> m_cdTrackLengthMs;
     double m_cueInterval = 1.0;
+    double m_rate = 1.0;
+    Report m_reported;
     std::function<unsigned()> m_shuffleSeed;
 };

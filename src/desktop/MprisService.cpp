@@ -92,8 +92,16 @@ MprisService::MprisService(TMainForm& form, const QDBusConnection& bus)
     m_inhibitor = std::make_unique<ScreenSaverInhibitor>(
         m_bus, QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Vistrel")
                                                              : QCoreApplication::applicationName());
-    // After the window's own handler of the tick, which has read the engines.
-    connect(&m_form, &TMainForm::StatusTicked, this, &MprisService::Poll);
+    // The player tells what changed, the window which commands it offers; the
+    // news goes out once the handler under way has shown it all.
+    const Player* player = &m_form.player();
+    connect(player, &Player::playbackChanged, this, &MprisService::newsLater);
+    connect(player, &Player::positionChanged, this, &MprisService::newsLater);
+    connect(player, &Player::lengthChanged, this, &MprisService::newsLater);
+    connect(player, &Player::openChanged, this, &MprisService::newsLater);
+    connect(player, &Player::rateChanged, this, &MprisService::newsLater);
+    connect(player, &Player::loadedChanged, this, &MprisService::newsLater);
+    connect(&m_form, &TMainForm::CommandsChanged, this, &MprisService::newsLater);
     // Let the screen blank again as soon as the program is leaving, while the
     // bus connection surely carries the message out.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -142,6 +150,16 @@ void MprisService::afterCommand(bool jumped) {
     m_sent = now;
     m_sentAt = m_clock();
     m_inhibitor->SetInhibited(now.moviePlaying);
+}
+
+void MprisService::newsLater() {
+    if (m_pollQueued)
+        return;
+    m_pollQueued = true;
+    UiPost::queue(this, [this] {
+        m_pollQueued = false;
+        Poll();
+    });
 }
 
 void MprisService::Poll() {

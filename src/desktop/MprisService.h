@@ -21,8 +21,9 @@ class MprisPlayerAdaptor;
 // The player on the desktop's session bus: MPRIS 2 (org.mpris.MediaPlayer2
 // and its Player interface at /org/mpris/MediaPlayer2) for the media keys and
 // the desktop's media controls, and the screen-blanking inhibit while a movie
-// plays. It follows the window at every tick of the status timer and after
-// each command it runs, and tells clients only what changed.
+// plays. It listens to the player's news and to the window's changes of the
+// commands it offers, reads once the handler under way has ended, and tells
+// clients only what changed.
 class MprisService : public QObject {
     Q_OBJECT
 public:
@@ -102,6 +103,8 @@ private:
     void runTransport(const Commands& commands);
 
     bool registerOn();
+    // Queues one Poll for all the news of the handler under way.
+    void newsLater();
     // Sends what changed since m_sent; a length that moved only a little is
     // put back to the one told.
     void sendChanges(MediaControlsState& now);
@@ -117,6 +120,7 @@ private:
 
     QList<Commands> m_recorded; // in order; the last one takes new calls
     bool m_flushQueued = false;
+    bool m_pollQueued = false;
     quint64 m_calls = 0;
 
     bool m_haveSent = false;

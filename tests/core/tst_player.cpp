@@ -68,6 +68,46 @@ struct Bench {
     }
 };
 
+// The player's news, one line each in the order it came: "playback:Playing",
+// "position:4000", "length:10000", "open:clip.avi/0", "rate:1.5".
+class News {
+public:
+    explicit News(Player& player)
+        : m_playback(&player, &Player::playbackChanged),
+          m_position(&player, &Player::positionChanged), m_length(&player, &Player::lengthChanged),
+          m_open(&player, &Player::openChanged), m_rate(&player, &Player::rateChanged) {
+        const auto note = [this](const QString& line) { m_lines.append(line); };
+        QObject::connect(&player, &Player::playbackChanged, [note](Player::Playback p) {
+            note(QStringLiteral("playback:") +
+                 QString::fromLatin1(QMetaEnum::fromType<Player::Playback>().valueToKey(int(p))));
+        });
+        QObject::connect(&player, &Player::positionChanged,
+                         [note](qint64 ms) { note(QStringLiteral("position:%1").arg(ms)); });
+        QObject::connect(&player, &Player::lengthChanged,
+                         [note](qint64 ms) { note(QStringLiteral("length:%1").arg(ms)); });
+        QObject::connect(&player, &Player::openChanged, [note](const QString& name, int track) {
+            note(QStringLiteral("open:%1/%2").arg(QFileInfo(name).fileName()).arg(track));
+        });
+        QObject::connect(&player, &Player::rateChanged,
+                         [note](double rate) { note(QStringLiteral("rate:%1").arg(rate)); });
+    }
+    // What came since the last call; the spies agree with the lines.
+    QStringList take() {
+        const int spied = m_playback.count() + m_position.count() + m_length.count() +
+                          m_open.count() + m_rate.count();
+        const QStringList lines = std::exchange(m_lines, {});
+        if (spied != lines.size())
+            return {QStringLiteral("spies saw %1 signals").arg(spied)};
+        for (QSignalSpy* spy : {&m_playback, &m_position, &m_length, &m_open, &m_rate})
+            spy->clear();
+        return lines;
+    }
+
+private:
+    QSignalSpy m_playback, m_position, m_length, m_open, m_rate;
+    QStringList m_lines;
+};
+
 // Runs the transport command of this name.
 void Run(Player& player, const QString& name) {
     using Command = void (Player::*)();
@@ -112,6 +152,9 @@ private slots:
     void progressReadsTimeWithoutSwitchingUnits();
     void seekToMovesInTime();
     void endingAfterFailedOpen();
+    void newsOfWhatChanged_data();
+    void newsOfWhatChanged();
+    void newsOfTheRate();
 };
 
 void TstPlayer::startsWithNothingOpen() {
@@ -579,6 +622,143 @@ void TstPlayer::endingAfterFailedOpen() {
     QCOMPARE(ended.count(), 1);
     QVERIFY(b.player.ending());
     QVERIFY(!b.player.progress().hasMedia);
+}
+
+// Commands in, the news of what they changed out; a command or a poll that
+// changes nothing says nothing.
+void TstPlayer::newsOfWhatChanged_data() {
+    QTest::addColumn<QString>("media");  // movie, midi or disc, opened and heard of
+    QTest::addColumn<QString>("before"); // a transport command first, or empty
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("news");
+    QTest::newRow("movie play") << "movie"
+                                << ""
+                                << "play" << QStringList{"playback:Playing"};
+    QTest::newRow("movie play again") << "movie"
+                                      << "play"
+                                      << "play" << QStringList{};
+    QTest::newRow("movie pause") << "movie"
+                                 << "play"
+                                 << "pause" << QStringList{"playback:Paused"};
+    QTest::newRow("movie stop") << "movie"
+                                << "play"
+                                << "stop" << QStringList{"position:500", "playback:Stopped"};
+    QTest::newRow("movie forward") << "movie"
+                                   << ""
+                                   << "forward" << QStringList{"position:10000"};
+    QTest::newRow("movie plays on") << "movie"
+                                    << "play"
+                                    << "advance" << QStringList{"position:6000"};
+    QTest::newRow("movie ends") << "movie"
+                                << "play"
+                                << "end" << QStringList{"position:10000", "playback:Stopped"};
+    QTest::newRow("movie poll, nothing moved") << "movie"
+                                               << "pause"
+                                               << "poll" << QStringList{};
+    QTest::newRow("movie closed") << "movie"
+                                  << ""
+                                  << "close"
+                                  << QStringList{"open:/0", "length:0", "position:0",
+                                                 "playback:Stopped"};
+    QTest::newRow("midi play") << "midi"
+                               << ""
+                               << "play" << QStringList{"playback:Playing"};
+    QTest::newRow("midi pause") << "midi"
+                                << "play"
+                                << "pause" << QStringList{"playback:Paused"};
+    QTest::newRow("midi plays on") << "midi"
+                                   << "play"
+                                   << "advance" << QStringList{"position:2000"};
+    QTest::newRow("midi stop") << "midi"
+                               << "play"
+                               << "stop" << QStringList{"playback:Stopped"};
+    QTest::newRow("midi ends") << "midi"
+                               << "play"
+                               << "end" << QStringList{"position:60000", "playback:Paused"};
+    QTest::newRow("midi poll, nothing moved") << "midi"
+                                              << ""
+                                              << "poll" << QStringList{};
+    QTest::newRow("midi closed") << "midi"
+                                 << ""
+                                 << "close" << QStringList{"open:/0", "length:0"};
+    QTest::newRow("disc play") << "disc"
+                               << ""
+                               << "play" << QStringList{"playback:Playing"};
+    QTest::newRow("disc next track") << "disc"
+                                     << ""
+                                     << "next" << QStringList{"open:/2", "length:185000"};
+    QTest::newRow("disc plays into track 2")
+        << "disc"
+        << "play"
+        << "into track 2" << QStringList{"open:/2", "length:185000", "position:3000"};
+    QTest::newRow("disc ending") << "disc"
+                                 << ""
+                                 << "ending" << QStringList{"open:/0", "length:0"};
+}
+
+void TstPlayer::newsOfWhatChanged() {
+    QFETCH(QString, media);
+    QFETCH(QString, before);
+    QFETCH(QString, step);
+    QFETCH(QStringList, news);
+    Bench b;
+    News heard(b.player);
+    if (media == QLatin1String("movie")) {
+        b.openMovie(mrMovie);
+        // What opening told: the file, its length, and where it stands.
+        QCOMPARE(heard.take(), (QStringList{"open:clip.avi/0", "length:10000", "playback:Paused"}));
+        b.player.poll();
+        QCOMPARE(heard.take(), QStringList{"position:4000"});
+    } else if (media == QLatin1String("midi")) {
+        b.openMidi();
+        QCOMPARE(heard.take(), (QStringList{"open:song.mid/0", "length:60000"}));
+    } else {
+        b.openDisc();
+        QCOMPARE(heard.take(), (QStringList{"open:/1", "length:200000"}));
+    }
+    if (!before.isEmpty()) {
+        Run(b.player, before);
+        heard.take();
+    }
+    if (step == QLatin1String("advance") || step == QLatin1String("end")) {
+        const double seconds = step == QLatin1String("end") ? 100 : 2;
+        b.movie.advance(seconds);
+        b.drivers->clock().advance(qint64(seconds * 1000));
+        b.player.poll();
+    } else if (step == QLatin1String("poll")) {
+        b.player.poll();
+    } else if (step == QLatin1String("close")) {
+        if (b.player.onDevice())
+            b.player.closeDevice();
+        else
+            b.player.switchOff();
+    } else if (step == QLatin1String("next")) {
+        b.player.seekNextTrack();
+        b.player.readDisc();
+    } else if (step == QLatin1String("into track 2")) {
+        b.drivers->clock().advance(203000);
+        b.player.readDisc();
+    } else if (step == QLatin1String("ending")) {
+        b.player.endAfterFailedOpen();
+    } else {
+        Run(b.player, step);
+    }
+    QCOMPARE(heard.take(), news);
+    // Asked again at once, nothing has changed.
+    b.player.poll();
+    QCOMPARE(heard.take(), QStringList{});
+}
+
+void TstPlayer::newsOfTheRate() {
+    Bench b;
+    b.openMovie(mrMovie);
+    News heard(b.player);
+    b.player.setRate(1.5);
+    b.player.setRate(1.5);
+    b.player.setRate(1.0);
+    QCOMPARE(heard.take(), (QStringList{"rate:1.5", "rate:1"}));
+    QCOMPARE(b.player.rate(), 1.0);
+    QCOMPARE(b.movie.rate, 1.0);
 }
 
 QTEST_MAIN(TstPlayer)

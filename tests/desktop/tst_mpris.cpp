@@ -18,8 +18,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -62,6 +65,21 @@ QVariant Plain(const QVariant& value) {
         return value.value<QDBusObjectPath>().path();
     return value;
 }
+
+// An object on the player's connection that lives on a thread of its own:
+// a call to it is delivered while the window's thread is held, and only after
+// every call the same client sent before it has been handed to the window's
+// thread, since the bus keeps the order of one client's calls.
+class BurstEnd : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.vistrel.test.BurstEnd")
+public:
+    static inline const QString Path = QStringLiteral("/org/vistrel/test/BurstEnd");
+    QSemaphore reached;
+
+public slots:
+    Q_SCRIPTABLE void Reached() { reached.release(); }
+};
 
 // What a client hears from the player.
 class Listener : public QObject {
@@ -173,6 +191,8 @@ private slots:
     void handlerErrorsShowInTheErrorBox();
     void nothingWhileADialogIsOpen();
     void newsOncePerChange();
+    void newsWithoutATick_data();
+    void newsWithoutATick();
     void seekedAfterJumps();
     void screenSaverHeldWhileAMoviePlays_data();
     void screenSaverHeldWhileAMoviePlays();
@@ -186,7 +206,9 @@ private:
     QDBusMessage call(const QString& method, const QVariantList& arguments = {});
     // Sends every call at once, then waits for all answers; the first error
     // or missing answer, else empty.
-    QString burst(const QList<std::pair<QString, QVariantList>>& calls);
+    // With `holdWindow`, this thread (the window's) does not run until every
+    // call is in its queue, so the player takes the whole burst at once.
+    QString burst(const QList<std::pair<QString, QVariantList>>& calls, bool holdWindow = false);
     void tick(double movieSeconds = 0.1);
     void startService();
 
@@ -261,13 +283,37 @@ QDBusMessage TstMpris::call(const QString& method, const QVariantList& arguments
     return Finish(m_client->asyncCall(message, CallTimeoutMs));
 }
 
-QString TstMpris::burst(const QList<std::pair<QString, QVariantList>>& calls) {
+QString TstMpris::burst(const QList<std::pair<QString, QVariantList>>& calls, bool holdWindow) {
+    QThread endThread;
+    BurstEnd end;
+    if (holdWindow) {
+        end.moveToThread(&endThread);
+        endThread.start();
+        if (!m_server->registerObject(BurstEnd::Path, &end, QDBusConnection::ExportScriptableSlots))
+            return QStringLiteral("the end of the burst could not be offered");
+    }
+    const auto cleanUp = qScopeGuard([&] {
+        if (holdWindow) {
+            m_server->unregisterObject(BurstEnd::Path);
+            endThread.quit();
+            endThread.wait();
+        }
+    });
     QList<QDBusPendingCall> pending;
     for (const auto& [method, arguments] : calls) {
         QDBusMessage message = QDBusMessage::createMethodCall(MprisService::ServiceName, Path,
                                                               PlayerInterface, method);
         message.setArguments(arguments);
         pending.append(m_client->asyncCall(message, CallTimeoutMs));
+    }
+    if (holdWindow) {
+        QDBusMessage last = QDBusMessage::createMethodCall(
+            MprisService::ServiceName, BurstEnd::Path, QStringLiteral("org.vistrel.test.BurstEnd"),
+            QStringLiteral("Reached"));
+        pending.append(m_client->asyncCall(last, CallTimeoutMs));
+        // Bounded: a burst that never arrives fails below, it does not hang.
+        if (!end.reached.tryAcquire(1, CallTimeoutMs))
+            return QStringLiteral("the end of the burst did not arrive");
     }
     QString failure;
     for (const QDBusPendingCall& call : std::as_const(pending)) {
@@ -500,7 +546,7 @@ void TstMpris::commandsDoNothingWhileDisabled() {
     m_listener.clear();
 
     QCOMPARE(call(method, arguments).type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(m_f->movie->calls, QStringList());
+    QCOMPARE(m_f->movie->calls.join(" "), QString());
     if (driver)
         QCOMPARE(driver->calls(), QStringList());
     QVERIFY(m_listener.seeks.isEmpty());
@@ -558,7 +604,7 @@ void TstMpris::seekBeyondTheEndsAndOtherTracks() {
          {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(11'000'000)});
     call(QStringLiteral("SetPosition"),
          {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(-1)});
-    QCOMPARE(m_f->movie->calls, QStringList());
+    QCOMPARE(m_f->movie->calls.join(" "), QString());
     call(QStringLiteral("SetPosition"),
          {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(2'250'000)});
     QCOMPARE(m_f->movie->calls, QStringList{QStringLiteral("SetCurrentPosition:2.25")});
@@ -652,16 +698,19 @@ void TstMpris::burstOfCallsEndsWhereItsLastCallsLead() {
     calls.append({QStringLiteral("Seek"), {qlonglong(2'000'000)}});
     calls.append({QStringLiteral("Pause"), {}});
     QCOMPARE(calls.size(), 2000);
-    QCOMPARE(burst(calls), QString());
+    QCOMPARE(burst(calls, true), QString());
 
     QCOMPARE(m_f->movie->position, 2.5);
     QCOMPARE(m_f->movie->state, int(TActiveMovie::Paused));
     QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(),
              QStringLiteral("Paused"));
-    // One command a call would be about 2,000 calls of the movie control.
-    QVERIFY2(
-        m_f->movie->calls.size() < 200,
-        qPrintable(QStringLiteral("%1 calls of the movie control").arg(m_f->movie->calls.size())));
+    // The whole burst in one run of the window's commands: the last move
+    // (Previous: back to the start), the seeks after it added up, then the
+    // status the play and pause calls lead to. One command a call would be
+    // about 2,000 calls of the movie control.
+    QCOMPARE(m_f->movie->calls,
+             (QStringList{QStringLiteral("SetCurrentPosition:0.5"),
+                          QStringLiteral("SetCurrentPosition:2.5"), QStringLiteral("Pause")}));
     QVERIFY(m_f->errors.isEmpty());
 }
 
@@ -807,7 +856,7 @@ void TstMpris::openUriRefusesANul() {
         QCOMPARE(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
     }
     QCoreApplication::processEvents();
-    QCOMPARE(m_f->movie->calls, QStringList());
+    QCOMPARE(m_f->movie->calls.join(" "), QString());
     QCOMPARE(m_f->drivers->created(), 0);
     QCOMPARE(m_f->form()->player().route(), mrNone);
     QCOMPARE(log.size(), 2);
@@ -845,7 +894,7 @@ void TstMpris::nothingWhileADialogIsOpen() {
         call(QLatin1String(method));
     call(QStringLiteral("Seek"), {qlonglong(1'000'000)});
     call(QStringLiteral("OpenUri"), {MediaFile(QStringLiteral("other.avi"))});
-    QCOMPARE(m_f->movie->calls, QStringList());
+    QCOMPARE(m_f->movie->calls.join(" "), QString());
     // Reading goes on.
     QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(),
              QStringLiteral("Paused"));
@@ -856,6 +905,60 @@ void TstMpris::nothingWhileADialogIsOpen() {
 
 // Ticks tell clients nothing while nothing changes; each change is told once,
 // together with whatever else changed at the same time.
+// The controls hear the player and the window, not the status tick: a change
+// made with no tick reaches clients once the event loop has run; a report
+// that changes nothing sends nothing.
+void TstMpris::newsWithoutATick_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("the player pauses") << "pause"
+                                       << "PlaybackStatus" << QVariant("Paused");
+    QTest::newRow("the player stops") << "stop"
+                                      << "PlaybackStatus" << QVariant("Stopped");
+    QTest::newRow("the window takes its commands away") << "uncheck"
+                                                        << "CanPlay" << QVariant(false);
+    QTest::newRow("another speed") << "speed"
+                                   << "Rate" << QVariant(1.5);
+    QTest::newRow("the player reports, nothing changed") << "poll"
+                                                         << "" << QVariant();
+}
+
+void TstMpris::newsWithoutATick() {
+    QFETCH(QString, change);
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    OpenRoute(*m_f, Video);
+    m_f->form()->PlayBtnClick();
+    tick(0);
+    m_listener.clear();
+
+    Player& player = m_f->form()->player();
+    QSignalSpy heard(&player, &Player::playbackChanged);
+    if (change == QLatin1String("pause"))
+        player.pause();
+    else if (change == QLatin1String("stop"))
+        player.stop();
+    else if (change == QLatin1String("uncheck"))
+        m_f->form()->UncheckEmAll();
+    else if (change == QLatin1String("speed"))
+        m_f->form()->MS15XClick();
+    else
+        player.poll();
+    QCOMPARE(heard.count(),
+             int(change == QLatin1String("pause") || change == QLatin1String("stop")));
+    // The news goes out from the event loop, once the change is made; then a
+    // round trip through the bus: what was sent has arrived.
+    QCoreApplication::processEvents();
+    Finish(m_client->interface()->asyncCall(QStringLiteral("GetId")));
+    if (property.isEmpty()) {
+        QCOMPARE(m_listener.changes.size(), 0);
+        return;
+    }
+    QCOMPARE(m_listener.changes.size(), 1);
+    QCOMPARE(m_listener.changesOf(property), QVariantList{value});
+}
+
 void TstMpris::newsOncePerChange() {
     OpenRoute(*m_f, Video);
     tick(0);

@@ -25,7 +25,18 @@ MpvMovie::MpvMovie(QWidget* parent) : TActiveMovie(parent), m_presentation(*this
     startAfterFirstPaint();
 }
 
-MpvMovie::~MpvMovie() = default;
+MpvMovie::~MpvMovie() {
+    // With QT_LOGGING_RULES="vistrel.movie.info=true" the program tells, as
+    // it ends, how the movie's frames went: what a benchmark reads from
+    // outside, and where to look when frames were dropped.
+    if (lcMovie().isInfoEnabled() && m_session.isRunning()) {
+        const FrameCounts counts = frameCounts();
+        qCInfo(lcMovie).noquote() << QStringLiteral("frames of the movie: shown %1 dropped %2; %3")
+                                         .arg(counts.shown)
+                                         .arg(counts.dropped)
+                                         .arg(m_presentation.drawingCounts());
+    }
+}
 
 void MpvMovie::start() {
     if (m_session.isStarted())

@@ -2,6 +2,7 @@
 
 #include "platform/Engines.h"
 #include "platform/VistrelError.h"
+#include "platform/audio/SinkWake.h"
 #include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvViewChoice.h"
 
@@ -86,6 +87,15 @@ void MpvMovie::SetFileName(const QString& fileName) {
     m_session.setFileName(fileName);
     if (isVisible())
         m_presentation.awaitOpenGl();
+}
+
+void MpvMovie::Run() {
+    const bool starting = m_session.file().opened && m_session.currentState() != Running;
+    m_session.run();
+    // The sound, and the movie's clock with it, starts only once the sound
+    // server serves the player's stream.
+    if (starting)
+        WakeIdleSoundSink();
 }
 
 void MpvMovie::SetMovieWindowSize(int size) {

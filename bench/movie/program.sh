@@ -71,7 +71,7 @@ midi="$work/song.mid"
   printf '\x00\xff\x2f\x00'
 } >"$midi"
 
-screen=$(xdpyinfo | awk '/dimensions:/ {print $2; exit}')
+screen=$(xdpyinfo | awk '/dimensions:/ && !s {s = $2} END {print s}')
 mpv_common=(--no-config --hwdec=no --ao=pulse --osc=no --load-scripts=no --ytdl=no
   --msg-level=all=error,statusline=status
   '--term-status-msg=drops ${frame-drop-count} ${decoder-frame-drop-count}')

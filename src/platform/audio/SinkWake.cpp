@@ -124,10 +124,8 @@ private:
 
     static void resumed(pa_context*, int success, void* self) {
         auto* w = static_cast<Waker*>(self);
-        if (success)
-            qCDebug(lcAudio) << "woke the idle sink" << w->m_sink;
-        else
-            qCInfo(lcAudio) << "the idle sink" << w->m_sink << "did not resume";
+        if (!success)
+            qCWarning(lcAudio) << "the idle sink" << w->m_sink << "did not resume";
         w->m_done = true;
     }
 

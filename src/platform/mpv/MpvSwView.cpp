@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cstring>
+
 namespace {
 
 // libmpv draws blue, green and red bytes and leaves the fourth byte of each
@@ -188,10 +190,35 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
     }
     // Partly covered (the panels over a movie larger than they leave free),
     // or not inside the window: the frame is drawn into the view's own
-    // picture and only the part to paint is copied (the painter clips to it).
-    // A window that shows no alpha takes the picture as libmpv drew it.
+    // picture and only the part to paint is copied. A window that shows no
+    // alpha takes the picture as libmpv drew it, row by row.
     renderIntoOwnImage(!windowImage);
-    painter.drawImage(rect(), m_image);
+    if (!windowImage || !copyIntoBackingStore(painter, *windowImage, event->region()))
+        painter.drawImage(rect(), m_image);
+}
+
+bool MpvSwView::copyIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region) {
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxTranslate || m_image.size() != size() ||
+        m_image.devicePixelRatio() != 1 || !image.isDetached())
+        return false;
+    const QPoint offset(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    if (QPointF(offset) != QPointF(toDevice.dx(), toDevice.dy()))
+        return false;
+    const qsizetype stride = image.bytesPerLine();
+    // constBits(): the image is not shared, and its own pixels are wanted.
+    uchar* pixels = const_cast<uchar*>(image.constBits());
+    for (const QRect& part : region) {
+        const QRect target = (part & rect()).translated(offset) & image.rect();
+        if (target.isEmpty())
+            continue;
+        const QPoint from = target.topLeft() - offset;
+        const size_t bytes = size_t(target.width()) * 4;
+        for (int y = 0; y < target.height(); ++y)
+            std::memcpy(pixels + (target.y() + y) * stride + target.x() * 4,
+                        m_image.constScanLine(from.y() + y) + from.x() * 4, bytes);
+    }
+    return true;
 }
 
 QImage MpvSwView::picture() {

@@ -62,6 +62,10 @@ private:
     // image, at the widget's place; false when that cannot be done for this
     // paint.
     bool renderIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region);
+    // Copies the parts of m_image in `region` into `image`, the painter's
+    // backing-store image, row by row; false when that cannot be done for
+    // this paint (a scaled window, a shared image).
+    bool copyIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region);
     // Makes m_image hold the current frame at the widget's size; opaque when
     // asked, else with whatever alpha libmpv left.
     void renderIntoOwnImage(bool opaque);

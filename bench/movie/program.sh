@@ -20,6 +20,9 @@
 # inside scripts/services.sh (Xvfb, private PulseAudio).
 set -euo pipefail
 bin=${VISTREL_BENCH_BUILD:?run through scripts/bench.sh}/bin
+# The program measured: this build's unless BENCH_PROGRAM names another (an
+# earlier build, for figures before and after a change).
+vistrel=${BENCH_PROGRAM:-$bin/vistrel}
 runs_play=${BENCH_PROGRAM_PLAY_RUNS:-4}
 runs_open=${BENCH_PROGRAM_OPEN_RUNS:-5}
 runs_stall=${BENCH_PROGRAM_STALL_RUNS:-3}
@@ -116,8 +119,8 @@ measure() { # name kind(ours|mpv) command...
   fi
 }
 
-cmd_vistrel=("$bin/vistrel" "$clip")
-cmd_vistrel_max=("$bin/vistrel" -qwindowgeometry "$screen+0+0" "$clip")
+cmd_vistrel=("$vistrel" "$clip")
+cmd_vistrel_max=("$vistrel" -qwindowgeometry "$screen+0+0" "$clip")
 cmd_mpv_x11=(mpv "${mpv_common[@]}" --vo=x11 "$clip")
 cmd_mpv_auto=(mpv "${mpv_common[@]}" "$clip")
 export QT_LOGGING_RULES="vistrel.movie.info=true"
@@ -160,7 +163,7 @@ done
 # --- open to picture ----------------------------------------------------------
 : >"$work/open_ours"; : >"$work/open_x11"; : >"$work/open_auto"
 for ((i = 0; i < runs_open; i++)); do
-  "$bin/bench_outside" first-picture "$colour" "$bin/vistrel" "$colour_clip" |
+  "$bin/bench_outside" first-picture "$colour" "$vistrel" "$colour_clip" |
     awk '/^first_picture_ms/ {print $2}' >>"$work/open_ours" || true
   "$bin/bench_outside" first-picture "$colour" mpv --no-config --hwdec=no --ao=pulse --vo=x11 \
     --pause "$colour_clip" | awk '/^first_picture_ms/ {print $2}' >>"$work/open_x11" || true
@@ -178,7 +181,7 @@ echo "Play over MPRIS 0.1 s after the program, started with the file, can play; 
 for file in "$movie" "$wav" "$midi"; do
   : >"$work/stall"
   for ((i = 0; i < runs_stall; i++)); do
-    "$bin/vistrel" "$file" >"$work/out" 2>&1 &
+    "$vistrel" "$file" >"$work/out" 2>&1 &
     program=$!
     "$bin/bench_outside" stall >>"$work/stall" || echo "stall run of $(basename "$file") failed" >&2
     "$bin/bench_outside" quit || kill "$program" 2>/dev/null || true

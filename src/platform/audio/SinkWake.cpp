@@ -77,6 +77,13 @@ private:
                 w->m_done = true;
             return;
         }
+        // A sound card's sink takes a new stream at once; only a sink without
+        // hardware (a null sink, timed in long blocks) is woken. A card is
+        // never suspended under a user who may be listening to it.
+        if (info->flags & PA_SINK_HARDWARE) {
+            w->m_done = true;
+            return;
+        }
         w->m_suspending = true;
         if (info->state == PA_SINK_IDLE) {
             w->suspend(context);

@@ -18,6 +18,13 @@ set -euo pipefail
 bin=${VISTREL_BENCH_BUILD:?run through scripts/bench.sh}/bin
 runs_open=${BENCH_MOVIE_OPEN_RUNS:-5}
 runs_play=${BENCH_MOVIE_PLAY_RUNS:-4}
+# BENCH_MOVIE_PARTS: "control" (the movie control alone, here) and "program"
+# (the whole program as a user runs it, program.sh); both unless told.
+parts=" ${BENCH_MOVIE_PARTS:-control program} "
+if [[ $parts != *" control "* ]]; then
+  [[ $parts != *" program "* ]] || exec "$(dirname "$0")/program.sh"
+  exit 0
+fi
 work=$(mktemp -d /tmp/vistrel-bench-movie.XXXXXX)
 xpid=""
 cleanup() {
@@ -42,23 +49,9 @@ mpv_common=(--no-config --hwdec=no --ao=pulse --osc=no --load-scripts=no --ytdl=
   --msg-level=all=error,statusline=status
   '--term-status-msg=drops ${frame-drop-count} ${decoder-frame-drop-count}')
 
-median() { sort -n | awk '{v[NR]=$1} END {if (NR == 0) print "-"; else if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a == "-" || b + 0 == 0) print "-"; else printf "%.2f", a/b}'; }
+# shellcheck source=bench/movie/lib.sh
+source "$(dirname "$0")/lib.sh"
 per_frame() { awk -v c="$1" -v f="$2" 'BEGIN {if (f + 0 == 0) print "-"; else printf "%.2f", 1000 * c / f}'; }
-
-# A pause without starting a process: a read that times out on a pipe
-# nobody writes to.
-exec {idle_fd}<> <(:)
-nap() { read -r -t "$1" -u "$idle_fd" || true; }
-ticks_per_second=$(getconf CLK_TCK)
-# CPU ticks (user + system) a running process has used so far; nothing once
-# it is gone. Read by the shell itself, so that sampling starts no process.
-cpu_ticks() { # pid
-  local stat fields
-  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
-  read -r -a fields <<<"${stat##*) }"
-  echo $((fields[11] + fields[12]))
-}
 
 # One measured run: CPU, peak memory, frames shown and dropped; and the CPU of
 # the playing alone, from one second after the start (start-up done, the
@@ -199,3 +192,5 @@ open_ours=$(median <"$work/open_ours"); open_mpv=$(median <"$work/open_mpv")
 echo "open to first frame (ms, median of $runs_open): Vistrel $open_ours, mpv --vo=x11 $open_mpv, ratio $(ratio "$open_ours" "$open_mpv")"
 echo "CPU of a paused movie over 10 s (% of a core): Vistrel ${idle:-?}"
 echo "goals: CPU <= 1.00 x mpv --vo=x11 (about 0.6 x mpv's own choice), peak memory <= mpv's + 10 MiB, 0 frames dropped, paused < 0.2 %"
+
+[[ $parts != *" program "* ]] || "$(dirname "$0")/program.sh"

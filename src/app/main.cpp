@@ -79,6 +79,11 @@ int main(int argc, char* argv[]) {
         return Answer(command);
     // The engines read and write numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");
+    // A file to open: the engine libraries load while the window is built, so
+    // that the open finds them loaded. Without one they wait for the window's
+    // first picture (below).
+    if (!command.file.isEmpty())
+        PreloadEngineLibraries();
 
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));

@@ -25,6 +25,7 @@ private slots:
     void panelGrabHoldsTheVideo();
     void softwareViewDrawsEachFrameOnce();
     void softwareViewDrawsOnlyItsOwnPlace();
+    void softwareViewPartlyCoveredShowsWhatIsFree();
     void eachFrameCountedOnce();
     void audioShowsOurPicture();
     void windowSizes_data();
@@ -209,6 +210,58 @@ void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
         return MediaFactory::meanDifference(colours.copy(stage.movie->geometry()), expected);
     };
     QTRY_VERIFY2_WITH_TIMEOUT(onScreen() < 8, qPrintable(QString::number(onScreen())), 5000);
+}
+
+void TestMovieView::softwareViewPartlyCoveredShowsWhatIsFree() {
+    // A movie partly under another widget and partly outside its window (a
+    // large movie under the form's lower panels): each frame is drawn once,
+    // into the view's own picture; the widget over it keeps its pixels, and
+    // the free part of the window shows the video.
+    if (!softwareWanted())
+        QSKIP("the software view's drawing");
+    MovieStage stage;
+    QVERIFY(openMedia(stage.movie, m_clips.path("frames.avi")));
+    stage.movie->move(150, 8); // 320 wide: 70 pixels beyond the window's edge
+    auto* cover = new QWidget(&stage.panel);
+    cover->setAutoFillBackground(true);
+    QPalette palette = cover->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    cover->setPalette(palette);
+    cover->setGeometry(0, 180, stage.panel.width(), stage.panel.height() - 180);
+    cover->show();
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    const qint64 renders = view->renderCount();
+    const qint64 direct = view->directRenderCount();
+    const qint64 shown = framesShown(stage.movie);
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + 10, 5000);
+    stage.movie->Pause();
+    QCOMPARE(view->directRenderCount(), direct);
+    QVERIFY(view->renderCount() - renders >= framesShown(stage.movie) - shown);
+    // Frame 40, and what the window shows of it.
+    stage.movie->SetDisplayMode(1);
+    stage.movie->SetCurrentPosition(40);
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
+    const QRect free = QRect(stage.movie->pos(), QPoint(stage.panel.width() - 1, 179));
+    auto pixels = [&] {
+        const auto* image = static_cast<const QImage*>(stage.panel.backingStore()->paintDevice());
+        // As the screen shows them: without their alpha byte.
+        return QImage(image->constBits(), image->width(), image->height(), image->bytesPerLine(),
+                      QImage::Format_RGB32)
+            .copy();
+    };
+    auto onScreen = [&] {
+        return MediaFactory::meanDifference(pixels().copy(free),
+                                            expected.copy(free.translated(-stage.movie->pos())));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(onScreen() < 8, qPrintable(QString::number(onScreen())), 5000);
+    const QImage window = pixels();
+    int overwritten = 0;
+    for (int y = cover->y(); y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x)
+            overwritten += (window.pixel(x, y) & 0xffffff) != 0xff0000;
+    QCOMPARE(overwritten, 0);
 }
 
 void TestMovieView::eachFrameCountedOnce() {

@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include "platform/audio/AudioLog.h"
+#include "platform/audio/SinkWake.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -478,8 +479,11 @@ void PcmOutput::start(Render render) {
         }
     }
     if (m_backend && !m_backend->isNull()) {
-        if (m_backend->startStream(m_render, false, callbacks))
+        if (m_backend->startStream(m_render, false, callbacks)) {
+            // Heard, and its clock moving, from the start.
+            WakeIdleSoundSink();
             return;
+        }
         m_retry->failed();
     }
     m_backend = std::make_unique<NullBackend>();

@@ -2,6 +2,7 @@
 
 #include "platform/Engines.h"
 #include "platform/VistrelError.h"
+#include "platform/audio/SinkWake.h"
 #include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvViewChoice.h"
 
@@ -25,7 +26,18 @@ MpvMovie::MpvMovie(QWidget* parent) : TActiveMovie(parent), m_presentation(*this
     startAfterFirstPaint();
 }
 
-MpvMovie::~MpvMovie() = default;
+MpvMovie::~MpvMovie() {
+    // With QT_LOGGING_RULES="vistrel.movie.info=true" the program tells, as
+    // it ends, how the movie's frames went: what a benchmark reads from
+    // outside, and where to look when frames were dropped.
+    if (lcMovie().isInfoEnabled() && m_session.isRunning()) {
+        const FrameCounts counts = frameCounts();
+        qCInfo(lcMovie).noquote() << QStringLiteral("frames of the movie: shown %1 dropped %2; %3")
+                                         .arg(counts.shown)
+                                         .arg(counts.dropped)
+                                         .arg(m_presentation.drawingCounts());
+    }
+}
 
 void MpvMovie::start() {
     if (m_session.isStarted())
@@ -75,6 +87,15 @@ void MpvMovie::SetFileName(const QString& fileName) {
     m_session.setFileName(fileName);
     if (isVisible())
         m_presentation.awaitOpenGl();
+}
+
+void MpvMovie::Run() {
+    const bool starting = m_session.file().opened && m_session.currentState() != Running;
+    m_session.run();
+    // The sound, and the movie's clock with it, starts only once the sound
+    // server serves the player's stream.
+    if (starting)
+        WakeIdleSoundSink();
 }
 
 void MpvMovie::SetMovieWindowSize(int size) {

@@ -41,7 +41,7 @@ public:
     bool FullScreenMode() const override { return m_presentation.fullScreen(); }
     void SetFullScreenMode(bool on) override;
 
-    void Run() override { m_session.run(); }
+    void Run() override;
     void Pause() override { m_session.pause(); }
     void Stop() override { m_session.stop(); }
 

@@ -241,6 +241,19 @@ qint64 MpvPresentation::framesShown() const {
     return m_view ? m_view->framesShown() : 0;
 }
 
+QString MpvPresentation::drawingCounts() const {
+    const auto* software = dynamic_cast<const MpvSwView*>(m_view);
+    if (!software)
+        return m_view ? QStringLiteral("OpenGL view") : QStringLiteral("no view");
+    const qint64 renders = software->renderCount();
+    const qint64 direct = software->directRenderCount();
+    return QStringLiteral("drawn %1 times by the software view, %2 straight into the window, "
+                          "%3 into its own image")
+        .arg(renders)
+        .arg(direct)
+        .arg(renders - direct);
+}
+
 void MpvPresentation::setFullScreen(bool on) {
     if (on == m_fullScreen)
         return;

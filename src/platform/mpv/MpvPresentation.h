@@ -32,6 +32,8 @@ public:
     void start();
     bool softwareRendering() const;
     qint64 framesShown() const;
+    // How the view drew them, in words, for the log.
+    QString drawingCounts() const;
 
     // 0 original, 1 twice, 2 sixteenth, 3 quarter, 4 half of the screen.
     int windowSize() const { return m_windowSize; }

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cstring>
+
 namespace {
 
 // libmpv draws blue, green and red bytes and leaves the fourth byte of each
@@ -104,62 +106,71 @@ bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
     return drawn != MpvHandle::Drawn::Failed;
 }
 
-bool MpvSwView::renderIntoBackingStore(QPainter& painter, const QRegion& region) {
-    // libmpv draws the whole view: only when all of it is to be painted, so
-    // that nothing drawn over it (a widget above it) is overwritten.
-    if (!(QRegion(rect()) - region).isEmpty())
-        return false;
+QImage* MpvSwView::imageShownWithoutAlpha(QPainter& painter) const {
+    QBackingStore* store = backingStore();
     QPaintDevice* device = painter.paintEngine()->paintDevice();
-    if (device->devType() != QInternal::Image)
-        return false;
+    if (!store || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return nullptr;
     auto* image = static_cast<QImage*>(device);
     // The image of an opaque X11 window (Qt keeps it with an alpha channel
     // for quicker drawing): the window's visual has no alpha, so the zero
     // alpha libmpv leaves is never shown. Elsewhere (a Wayland compositor
-    // blends the image by its alpha) the view draws an opaque picture of its
-    // own. Shared pixels would have to be copied first: the window would not
-    // show them.
+    // blends the image by its alpha) the view paints an opaque picture.
     const QWindow* shownIn = window()->windowHandle();
-    if (!shownIn || shownIn->format().hasAlpha() || !image->isDetached() ||
+    if (!shownIn || shownIn->format().hasAlpha() ||
         QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
+        return nullptr;
     if (image->format() != QImage::Format_RGB32 &&
         image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return image;
+}
+
+bool MpvSwView::renderIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region) {
+    // libmpv draws the whole view: only when all of it is to be painted, so
+    // that nothing drawn over it (a widget above it) is overwritten. Shared
+    // pixels would have to be copied first: the window would not show them.
+    if (!(QRegion(rect()) - region).isEmpty() || !image.isDetached())
         return false;
     const QTransform toDevice = painter.deviceTransform();
     if (toDevice.type() > QTransform::TxScale)
         return false;
     const QRectF exact = toDevice.mapRect(QRectF(rect()));
     const QRect place = exact.toRect();
-    if (QRectF(place) != exact || place.size() != targetSize() || !image->rect().contains(place))
+    if (QRectF(place) != exact || place.size() != targetSize() || !image.rect().contains(place))
         return false;
-    const qsizetype stride = image->bytesPerLine();
+    const qsizetype stride = image.bytesPerLine();
     // constBits(): the image is not shared, and its own pixels are wanted.
-    uchar* pixels = const_cast<uchar*>(image->constBits()) + place.y() * stride + place.x() * 4;
+    uchar* pixels = const_cast<uchar*>(image.constBits()) + place.y() * stride + place.x() * 4;
     ++m_directRenders;
     if (!render(pixels, place.size(), stride))
         painter.fillRect(rect(), Qt::black);
     return true;
 }
 
-void MpvSwView::renderIntoOwnImage() {
+void MpvSwView::renderIntoOwnImage(bool opaque) {
     const QSize size = targetSize();
     if (size.isEmpty()) {
         m_image = QImage();
         m_imageFrame = -1;
         return;
     }
-    if (m_imageFrame == m_frame && m_image.size() == size)
-        return;
-    // A picture handed out keeps its pixels: a new image for the next frame.
-    if (m_image.size() != size || !m_image.isDetached())
-        m_image = QImage(size, QImage::Format_RGB32);
-    m_image.setDevicePixelRatio(devicePixelRatioF());
-    if (render(m_image.bits(), size, m_image.bytesPerLine()))
+    if (m_imageFrame != m_frame || m_image.size() != size) {
+        // A picture handed out keeps its pixels: a new image for the next
+        // frame.
+        if (m_image.size() != size || !m_image.isDetached())
+            m_image = QImage(size, QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(devicePixelRatioF());
+        m_imageOpaque = !render(m_image.bits(), size, m_image.bytesPerLine());
+        if (m_imageOpaque)
+            m_image.fill(Qt::black);
+        m_imageFrame = m_frame;
+    }
+    // Once per frame, and only for a picture that shows its alpha byte.
+    if (opaque && !m_imageOpaque) {
         makeOpaque(m_image);
-    else
-        m_image.fill(Qt::black);
-    m_imageFrame = m_frame;
+        m_imageOpaque = true;
+    }
 }
 
 void MpvSwView::paintEvent(QPaintEvent* event) {
@@ -168,25 +179,52 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
-    QBackingStore* store = backingStore();
-    const bool onScreen = store && painter.paintEngine()->paintDevice() == store->paintDevice();
-    if (onScreen && renderIntoBackingStore(painter, event->region())) {
+    QImage* windowImage = imageShownWithoutAlpha(painter);
+    if (windowImage && renderIntoBackingStore(painter, *windowImage, event->region())) {
         // The view's own picture is of an earlier frame: not kept.
         if (m_imageFrame != m_frame) {
             m_image = QImage();
             m_imageFrame = -1;
         }
-    } else {
-        renderIntoOwnImage();
-        // At the widget's size: a plain copy of the part to paint.
-        painter.drawImage(rect(), m_image);
+        return;
     }
+    // Partly covered (the panels over a movie larger than they leave free),
+    // or not inside the window: the frame is drawn into the view's own
+    // picture and only the part to paint is copied. A window that shows no
+    // alpha takes the picture as libmpv drew it, row by row.
+    renderIntoOwnImage(!windowImage);
+    if (!windowImage || !copyIntoBackingStore(painter, *windowImage, event->region()))
+        painter.drawImage(rect(), m_image);
+}
+
+bool MpvSwView::copyIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region) {
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxTranslate || m_image.size() != size() ||
+        m_image.devicePixelRatio() != 1 || !image.isDetached())
+        return false;
+    const QPoint offset(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    if (QPointF(offset) != QPointF(toDevice.dx(), toDevice.dy()))
+        return false;
+    const qsizetype stride = image.bytesPerLine();
+    // constBits(): the image is not shared, and its own pixels are wanted.
+    uchar* pixels = const_cast<uchar*>(image.constBits());
+    for (const QRect& part : region) {
+        const QRect target = (part & rect()).translated(offset) & image.rect();
+        if (target.isEmpty())
+            continue;
+        const QPoint from = target.topLeft() - offset;
+        const size_t bytes = size_t(target.width()) * 4;
+        for (int y = 0; y < target.height(); ++y)
+            std::memcpy(pixels + (target.y() + y) * stride + target.x() * 4,
+                        m_image.constScanLine(from.y() + y) + from.x() * 4, bytes);
+    }
+    return true;
 }
 
 QImage MpvSwView::picture() {
     if (!m_ownsRenderContext)
         return {};
-    renderIntoOwnImage();
+    renderIntoOwnImage(true);
     QImage copy = m_image;
     copy.setDevicePixelRatio(1);
     return copy;

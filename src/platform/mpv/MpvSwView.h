@@ -15,11 +15,12 @@ class QPainter;
 // On an X11 screen each frame is drawn once, at the widget's size, straight
 // into the window's backing store while the widget paints: no picture of its
 // own to keep, no copy of it per frame, and no alpha channel to fill, as the
-// window shows none. Where the window has no backing-store image to draw
-// into, or only part of the view is to be painted, on other platforms, and
-// for grabs and copies of the picture, the frame is drawn into an image of the
-// view's own instead, made opaque (the bars beside the picture included) and
-// kept until the next frame.
+// window shows none. Where only part of the view is to be painted (widgets
+// over it, a view larger than its window), the frame is drawn into an image
+// of the view's own and only the part to paint is copied; on an X11 window
+// that image keeps libmpv's zero alpha, which nobody sees. On other
+// platforms, and for grabs and copies of the picture, the view's own image is
+// made opaque (the bars beside the picture included), once per frame.
 //
 // A frame that comes while the view is hidden, or its window is not on the
 // screen, is taken without drawing it; the view draws the frame then current
@@ -38,9 +39,9 @@ public:
     QImage picture() override;
     qint64 framesShown() const override { return m_framesShown; }
 
-    // For the tests: how many times libmpv drew a frame for the view (on the
-    // screen, or into its own image), and how many of those went straight
-    // into the window's backing store.
+    // For the tests and the frame log: how many times libmpv drew a frame for
+    // the view (on the screen, or into its own image), and how many of those
+    // went straight into the window's backing store.
     qint64 renderCount() const { return m_renders; }
     qint64 directRenderCount() const { return m_directRenders; }
 
@@ -54,11 +55,20 @@ private:
     // Draws the current frame into `size` pixels at `pixels`; false when
     // libmpv could not.
     bool render(uchar* pixels, QSize size, qsizetype stride);
-    // Draws the current frame into the painter's backing-store image at the
-    // widget's place; false when that cannot be done for this paint.
-    bool renderIntoBackingStore(QPainter& painter, const QRegion& region);
-    // Makes m_image hold the current frame at the widget's size, opaque.
-    void renderIntoOwnImage();
+    // The painter's backing-store image when the window shows it without its
+    // alpha byte (an opaque X11 window); null otherwise.
+    QImage* imageShownWithoutAlpha(QPainter& painter) const;
+    // Draws the current frame into `image`, the painter's backing-store
+    // image, at the widget's place; false when that cannot be done for this
+    // paint.
+    bool renderIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region);
+    // Copies the parts of m_image in `region` into `image`, the painter's
+    // backing-store image, row by row; false when that cannot be done for
+    // this paint (a scaled window, a shared image).
+    bool copyIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region);
+    // Makes m_image hold the current frame at the widget's size; opaque when
+    // asked, else with whatever alpha libmpv left.
+    void renderIntoOwnImage(bool opaque);
     QSize targetSize() const;
 
     MpvHandle& m_mpv;
@@ -68,6 +78,7 @@ private:
     qint64 m_frame = 0;
     qint64 m_imageFrame = -1;
     QImage m_image;
+    bool m_imageOpaque = false;
     qint64 m_framesShown = 0;
     qint64 m_renders = 0;
     qint64 m_directRenders = 0;

@@ -66,11 +66,11 @@ void TstPlayStart::playRightAfterOpenMovesAtOnce() {
     QVERIFY(p.exposed);
     p.open(path);
     if (!onDevice)
-        QTRY_VERIFY_WITH_TIMEOUT(p->State.MovieOpened, Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(QLatin1Char('\n'))));
     const std::function<double()> position =
-        onDevice ? std::function<double()>([&] { return p->MediaPlayer1->Position() / 1000.0; })
-                 : std::function<double()>([&] { return p->Movie1->CurrentPosition(); });
+        onDevice ? std::function<double()>([&] { return p.device()->Position() / 1000.0; })
+                 : std::function<double()>([&] { return p.movie()->CurrentPosition(); });
     const double start = position();
 
     p->PlayBtnClick();

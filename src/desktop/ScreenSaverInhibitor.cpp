@@ -15,10 +15,7 @@ namespace {
 const QString ScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString ScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString ScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
-const QString& PortalService = DesktopPortal::Service;
-const QString& PortalPath = DesktopPortal::Path;
 const QString PortalInterface = QStringLiteral("org.freedesktop.portal.Inhibit");
-const QString& RequestInterface = DesktopPortal::RequestInterface;
 // The portal's flag for "the session going idle" (blanking, locking).
 constexpr uint PortalIdleFlag = 8;
 // A desktop service that does not answer within this time counts as absent.
@@ -72,8 +69,8 @@ void ScreenSaverInhibitor::requestInhibit() {
                                               ScreenSaverInterface, QStringLiteral("Inhibit"));
         call << m_applicationName << Reason();
     } else {
-        call = QDBusMessage::createMethodCall(PortalService, PortalPath, PortalInterface,
-                                              QStringLiteral("Inhibit"));
+        call = QDBusMessage::createMethodCall(DesktopPortal::Service, DesktopPortal::Path,
+                                              PortalInterface, QStringLiteral("Inhibit"));
         call << QString() << PortalIdleFlag << QVariantMap{{QStringLiteral("reason"), Reason()}};
     }
     m_pending = true;
@@ -129,7 +126,8 @@ void ScreenSaverInhibitor::release() {
                                               ScreenSaverInterface, QStringLiteral("UnInhibit"));
         call << m_cookie;
     } else {
-        call = QDBusMessage::createMethodCall(PortalService, m_request, RequestInterface,
+        call = QDBusMessage::createMethodCall(DesktopPortal::Service, m_request,
+                                              DesktopPortal::RequestInterface,
                                               QStringLiteral("Close"));
     }
     m_bus.send(call);

@@ -322,10 +322,7 @@ bool SetTiledWallpaper(const QString& file, const QImage& picture) {
 
 namespace {
 
-const QString& PortalService = DesktopPortal::Service;
-const QString& PortalPath = DesktopPortal::Path;
 const QString WallpaperInterface = QStringLiteral("org.freedesktop.portal.Wallpaper");
-const QString& RequestInterface = DesktopPortal::RequestInterface;
 
 // The portal's answers in Response.
 constexpr uint PortalSuccess = 0;
@@ -381,10 +378,11 @@ void WallpaperPortalRequest::start() {
     const QString token = QStringLiteral("vistrel_wallpaper%1").arg(++s_requests);
     QString sender = m_bus.baseService();
     sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    m_requestPath = QStringLiteral("%1/request/%2/%3").arg(PortalPath, sender, token);
+    m_requestPath = QStringLiteral("%1/request/%2/%3").arg(DesktopPortal::Path, sender, token);
 
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        PortalService, PortalPath, WallpaperInterface, QStringLiteral("SetWallpaperFile"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(DesktopPortal::Service, DesktopPortal::Path,
+                                       WallpaperInterface, QStringLiteral("SetWallpaperFile"));
     const QVariantMap options{{QStringLiteral("handle_token"), token},
                               {QStringLiteral("show-preview"), false},
                               {QStringLiteral("set-on"), QStringLiteral("background")}};
@@ -419,11 +417,13 @@ bool WallpaperPortalRequest::listen(bool on) {
     const char* slot = SLOT(responded(uint, QVariantMap, QDBusMessage));
     // No path: the answers on every request object of the portal.
     if (on)
-        m_listening = m_bus.connect(PortalService, QString(), RequestInterface,
-                                    QStringLiteral("Response"), this, slot);
+        m_listening =
+            m_bus.connect(DesktopPortal::Service, QString(), DesktopPortal::RequestInterface,
+                          QStringLiteral("Response"), this, slot);
     else
-        m_listening = !m_bus.disconnect(PortalService, QString(), RequestInterface,
-                                        QStringLiteral("Response"), this, slot);
+        m_listening =
+            !m_bus.disconnect(DesktopPortal::Service, QString(), DesktopPortal::RequestInterface,
+                              QStringLiteral("Response"), this, slot);
     return m_listening == on;
 }
 

@@ -14,6 +14,7 @@
 #include "fakes/FakeMciDriver.h"
 #include "platform/TMediaPlayer.h"
 #include "platform/widgets/TGauge.h"
+#include "support/FormFixture.h"
 #include "support/PaintCounter.h"
 #include "ui_main_form.h"
 
@@ -71,24 +72,23 @@ public:
     QImage CurrentFrame() const override { return {}; }
 };
 
-struct Player {
+// The window over the bare movie control and a fake MCI driver, its tick
+// stopped: the bench runs each tick itself.
+struct Rig {
     BareMovie* movie = new BareMovie;
-    FakeMciDriverFactory* drivers = new FakeMciDriverFactory;
-    TMainForm form{movie, new TMediaPlayer(std::unique_ptr<MciDriverFactory>(drivers))};
-    QString answer;
+    FormFixture fixture{movie};
+    FakeMciDriverFactory* drivers = fixture.drivers;
+    TMainForm& form = *fixture.form();
 
-    Player() {
-        form.Timer1->stop();
-        form.ShowErrorBox = [](const QString& message) {
+    Rig() {
+        fixture.setErrorBox([](const QString& message) {
             std::fprintf(stderr, "error: %s\n", qPrintable(message));
-        };
-        form.Terminate = [] {};
-        form.OpenFileDialog->Answer = [this](const TOpenDialog&) { return answer; };
+        });
         form.show();
         QCoreApplication::processEvents();
     }
     void open(const QString& path) {
-        answer = path;
+        fixture.answerDialog(path);
         form.Open1Click();
     }
 };
@@ -101,7 +101,7 @@ double median(std::vector<double> v) {
 // Microseconds per tick: the median over batches of `ticks` ticks. Before each
 // tick `advance` moves the media on by 100 ms; the window's events (painting)
 // are handled between ticks, outside the measured time.
-template <class Advance> double TickCost(Player& p, int ticks, Advance advance) {
+template <class Advance> double TickCost(Rig& p, int ticks, Advance advance) {
     std::vector<double> batches;
     QElapsedTimer clock;
     for (int batch = 0; batch < 7; ++batch) {
@@ -142,14 +142,14 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     {
-        Player p;
+        Rig p;
         p.drivers->setScript(MciDriverFactory::CDAudio,
                              FakeMciDriver::Script::cd(QVector<int>(20, 3600)));
         p.form.CDAudio1Click();
         ok &= Report("CD display", TickCost(p, ticks, [&] { p.drivers->clock().advance(100); }));
     }
     {
-        Player p;
+        Rig p;
         p.drivers->setScript(MciDriverFactory::Sequencer,
                              FakeMciDriver::Script::file(24LL * 3600 * 1000));
         p.open(midi);
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
                      TickCost(p, ticks, [&] { p.drivers->clock().advance(100); }));
     }
     {
-        Player p;
+        Rig p;
         p.movie->duration = 1e6;
         p.open(dir.filePath(QStringLiteral("clip.avi")));
         p.form.PlayBtnClick();
@@ -168,14 +168,14 @@ int main(int argc, char** argv) {
     // Repaints while a movie plays: the real 100 ms tick for three seconds,
     // the position moving 0.1 s a tick through a 100 s movie.
     {
-        Player p;
+        Rig p;
         p.movie->duration = 100;
         p.open(dir.filePath(QStringLiteral("clip.avi")));
         p.form.PlayBtnClick();
         p.form.Timer1Timer();
         QCoreApplication::processEvents();
 
-        Ui::TMainForm& ui = *p.form.ui;
+        Ui::TMainForm& ui = p.fixture.ui();
         struct Watched {
             const char* name;
             QWidget* widget;
@@ -197,13 +197,13 @@ int main(int argc, char** argv) {
         QTimer mover;
         QObject::connect(&mover, &QTimer::timeout, [&] { p.movie->position += 0.1; });
         mover.start(100);
-        p.form.Timer1->start();
+        p.fixture.startTimer();
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const double seconds = double(clock.elapsed()) / 1000;
-        p.form.Timer1->stop();
+        p.fixture.timer()->stop();
 
         std::printf("\nrepaints per second while a movie plays (position only changing):\n");
         for (const Watched& w : watched) {

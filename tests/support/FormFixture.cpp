@@ -5,11 +5,14 @@
 
 #include <QTimer>
 
-FormFixture::FormFixture() {
-    movie = new FakeMovie;
+FormFixture::FormFixture() : FormFixture(new FakeMovie) {
+    movie = static_cast<FakeMovie*>(m_form->Movie1);
+}
+
+FormFixture::FormFixture(TActiveMovie* ownMovie) {
     drivers = new FakeMciDriverFactory;
     player = new TMediaPlayer(std::unique_ptr<MciDriverFactory>(drivers));
-    m_form = std::make_unique<TMainForm>(movie, player);
+    m_form = std::make_unique<TMainForm>(ownMovie, player);
     m_form->Timer1->stop();
     m_form->ShowErrorBox = [this](const QString& message) { errors.append(message); };
     m_form->Terminate = [this] { ++terminations; };

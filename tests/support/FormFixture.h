@@ -26,6 +26,9 @@ class TOpenDialog;
 class FormFixture {
 public:
     FormFixture();
+    // The same over a movie control of the caller's (taken over by the form);
+    // `movie` is null then.
+    explicit FormFixture(TActiveMovie* ownMovie);
     ~FormFixture();
 
     TMainForm* form() const { return m_form.get(); }

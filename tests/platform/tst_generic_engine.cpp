@@ -52,13 +52,17 @@ void TestGenericDriver::initTestCase() {
     UseEngineLocale();
     QVERIFY(m_dir.isValid());
     // A 2 s AVI of MPEG-4 video and PCM sound; a WAV with an awkward name.
-    m_avi = MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.avi"), 2,
-                                        {QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                                         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
-                                        {160, 120});
-    QVERIFY2(!m_avi.isEmpty(), qPrintable(MediaFactory::lastError()));
-    m_wav = MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone 'ä' \"q\".wav"), 1.5);
-    QVERIFY2(!m_wav.isEmpty(), qPrintable(MediaFactory::lastError()));
+    const MediaFactory::Made avi =
+        MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.avi"), 2,
+                                    {QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                     QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
+                                    {160, 120});
+    QVERIFY2(avi.ok(), qPrintable(avi.error));
+    m_avi = avi.path;
+    const MediaFactory::Made wav =
+        MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone 'ä' \"q\".wav"), 1.5);
+    QVERIFY2(wav.ok(), qPrintable(wav.error));
+    m_wav = wav.path;
 }
 
 void TestGenericDriver::videoOpensAndPlays() {

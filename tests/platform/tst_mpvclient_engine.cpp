@@ -40,8 +40,10 @@ private:
 void TestMpvClient::initTestCase() {
     UseEngineLocale();
     QVERIFY(m_dir.isValid());
-    m_clip = MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone.wav"), 2.0);
-    QVERIFY2(!m_clip.isEmpty(), qPrintable(MediaFactory::lastError()));
+    const MediaFactory::Made clip =
+        MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone.wav"), 2.0);
+    QVERIFY2(clip.ok(), qPrintable(clip.error));
+    m_clip = clip.path;
 }
 
 void TestMpvClient::namesStayLocal_data() {

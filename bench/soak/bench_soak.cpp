@@ -63,7 +63,7 @@ bool write(const QString& path, const QByteArray& bytes) {
 // opens failed.
 int soak(const QString& label, TMPDeviceTypes type, const QString& fileName, int opens,
          bool expectFailure, const std::function<void()>& before = {}) {
-    TMediaPlayer player(CreateMciDriverFactory());
+    TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     // One open first, so libraries and caches are loaded before measuring.
     const auto openOnce = [&](bool play) {
         if (before)

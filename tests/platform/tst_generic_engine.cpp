@@ -19,7 +19,7 @@
 namespace {
 
 std::unique_ptr<TMediaPlayer> openDevice(const QString& file, TMPDeviceTypes type) {
-    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory());
+    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory(CreateMpvLibrary()));
     player->SetDeviceType(type);
     player->SetFileName(file);
     player->Open();
@@ -171,7 +171,7 @@ void TestGenericDriver::badFiles() {
         f.write(content);
     }
     const QStringList socketsBefore = OwnNetworkSockets();
-    TMediaPlayer player(CreateMciDriverFactory());
+    TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(path);
     const QString error = deviceErrorOf([&] { player.Open(); });
@@ -186,7 +186,7 @@ void TestGenericDriver::folderIsRefused() {
     const QString folder = dir.filePath(QStringLiteral("videos.avi"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("videos.avi")));
     QVERIFY(QFile::copy(m_avi, QDir(folder).filePath(QStringLiteral("inside.avi"))));
-    GenericDriver driver;
+    GenericDriver driver(CreateMpvLibrary());
     QCOMPARE(deviceErrorOf([&] { driver.open(folder); }),
              QStringLiteral("\"videos.avi\" is a folder, not a media file."));
 }
@@ -202,7 +202,7 @@ void TestGenericDriver::openLetsTheWindowRun_data() {
 // meanwhile, and what a tick does to the device that is opening is safe.
 void TestGenericDriver::openLetsTheWindowRun() {
     QFETCH(QString, tick);
-    TMediaPlayer player(CreateMciDriverFactory());
+    TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(m_avi);
     int ticks = 0;

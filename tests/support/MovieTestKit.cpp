@@ -14,7 +14,7 @@ void addViewRows() {
     QTest::newRow("software view") << QByteArray("software");
 }
 
-MovieStage::MovieStage() : movie(CreateMovieControl(&panel)) {
+MovieStage::MovieStage() : movie(CreateMovieControl(CreateMpvLibrary(), &panel)) {
     panel.resize(400, 320);
     movie->setGeometry(6, 8, 193, 161);
     panel.show();

@@ -75,11 +75,12 @@ int main(int argc, char** argv) {
 
     QWidget panel;
     panel.resize(1280, 720); // the clip's size
-    auto* movie = static_cast<MpvMovie*>(CreateMovieControl(&panel));
+    const std::shared_ptr<MpvLibrary> mpv = CreateMpvLibrary();
+    auto* movie = static_cast<MpvMovie*>(CreateMovieControl(mpv, &panel));
     panel.show();
     // As the program does once its window is up: the engine libraries load
     // in the background before the first open.
-    QTimer::singleShot(0, &app, [] { PreloadEngineLibraries(); });
+    QTimer::singleShot(0, &app, [mpv] { PreloadEngineLibraries(mpv); });
     int status = 0;
     QObject::connect(movie, &TActiveMovie::OnError, &app,
                      [&](int, const QString& description, const QString&) {

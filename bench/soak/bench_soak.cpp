@@ -63,7 +63,7 @@ bool write(const QString& path, const QByteArray& bytes) {
 // opens failed.
 int soak(const QString& label, TMPDeviceTypes type, const QString& fileName, int opens,
          bool expectFailure, const std::function<void()>& before = {}) {
-    TMediaPlayer player(CreateMciDriverFactory());
+    TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     // One open first, so libraries and caches are loaded before measuring.
     const auto openOnce = [&](bool play) {
         if (before)
@@ -116,10 +116,11 @@ int main(int argc, char** argv) {
     if (!dir.isValid())
         return 1;
 
-    const QString movie =
+    const MediaFactory::Made made =
         MediaFactory::makeVideoClip(dir.path(), QStringLiteral("clip.avi"), 1.0,
                                     {QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
                                      QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")});
+    const QString movie = made.path;
     MidiWriter song(1, 96);
     song.addTrack();
     const int t = song.addTrack();
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     CdImage image;
     if (movie.isEmpty() || !song.save(midi) ||
         !image.write(dir.path(), QStringLiteral("disc.cue"), QStringLiteral("tones.bin"))) {
-        std::fprintf(stderr, "cannot make the media: %s\n", qPrintable(MediaFactory::lastError()));
+        std::fprintf(stderr, "cannot make the media: %s\n", qPrintable(made.error));
         return 1;
     }
     QByteArray toc = CdImage::tocSheet(QStringLiteral("tones.bin"), CdImage::threeTones());

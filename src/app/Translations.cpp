@@ -11,7 +11,12 @@
 
 namespace {
 
-// The translators in force, owned by the application.
+// The translators in force: children of the application and installed in it.
+// Process-wide on purpose: Qt keeps the one list of translators in the
+// application object, so what is installed is the application's state
+// whoever points at it. These only tell which of its translators are ours,
+// and clear themselves when the application goes (the next one, in a test,
+// starts with none).
 QPointer<QTranslator> QtTexts;
 QPointer<QTranslator> ProgramTexts;
 

@@ -79,20 +79,23 @@ int main(int argc, char* argv[]) {
         return Answer(command);
     // The engines read and write numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");
+    // libmpv, for the movie control and the generic driver; opened when first
+    // used or by the preload.
+    const std::shared_ptr<MpvLibrary> mpv = CreateMpvLibrary();
     // A file to open: the engine libraries load while the window is built, so
     // that the open finds them loaded. Without one they wait for the window's
     // first picture (below).
     if (!command.file.isEmpty())
-        PreloadEngineLibraries();
+        PreloadEngineLibraries(mpv);
 
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.morvane.Vistrel"));
 
-    TActiveMovie* movie = CreateMovieControl();
+    TActiveMovie* movie = CreateMovieControl(mpv);
     // The sequencers' library, opened after the first picture (below).
     const std::shared_ptr<FluidSynth> fluidSynth = CreateFluidSynth();
-    std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory(fluidSynth);
+    std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory(mpv, fluidSynth);
     if (!movie || !drivers) {
         delete movie;
         QMessageBox::critical(
@@ -115,8 +118,8 @@ int main(int argc, char* argv[]) {
     // The window maps first. The engine libraries, the program's icon and the
     // hidden About box come right after its first picture; the About entry
     // makes the box itself if it is chosen before that.
-    new AfterFirstPaint(&MainForm, [&MainForm, fluidSynth] {
-        PreloadEngineLibraries(fluidSynth);
+    new AfterFirstPaint(&MainForm, [&MainForm, mpv, fluidSynth] {
+        PreloadEngineLibraries(mpv, fluidSynth);
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(TMediaAboutBox::ProgramPicture())));
         if (!MainForm.HasAboutBox())
             MainForm.SetAboutBox(new TMediaAboutBox(&MainForm));

@@ -60,13 +60,6 @@ qint64 SaturatingAdd(qint64 a, qint64 b) {
     return sum;
 }
 
-qint64 MonotonicMs() {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
 } // namespace
 
 const QString MprisService::ServiceName = QStringLiteral("org.mpris.MediaPlayer2.vistrel");
@@ -86,7 +79,8 @@ std::unique_ptr<MprisService> MprisService::Start(TMainForm& form, QDBusConnecti
 }
 
 MprisService::MprisService(TMainForm& form, const QDBusConnection& bus)
-    : m_form(form), m_bus(bus), m_controls(form), m_clock(MonotonicMs) {
+    : m_form(form), m_bus(bus), m_controls(form), m_clock([this] { return m_started.elapsed(); }) {
+    m_started.start();
     m_root = new MprisRootAdaptor(this);
     m_player = new MprisPlayerAdaptor(this);
     m_inhibitor = std::make_unique<ScreenSaverInhibitor>(

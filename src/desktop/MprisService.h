@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -116,6 +117,8 @@ private:
     MprisRootAdaptor* m_root = nullptr;
     MprisPlayerAdaptor* m_player = nullptr;
     std::unique_ptr<ScreenSaverInhibitor> m_inhibitor;
+    // The clock's time is counted from when the service was made.
+    QElapsedTimer m_started;
     std::function<qint64()> m_clock;
 
     QList<Commands> m_recorded; // in order; the last one takes new calls

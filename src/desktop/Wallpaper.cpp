@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <X11/Xatom.h>
@@ -187,6 +188,10 @@ bool setXfceWallpaper(const QString& file) {
 
 // --- The X11 root window -----------------------------------------------------
 
+// The errors of the requests below, counted by the X error handler they set.
+// A global on purpose, and the only one here: Xlib's error handler is a plain
+// C function, set for the whole process, that gets no pointer of ours. It is
+// set, read and reset on the UI thread, around the root window's requests.
 int g_xErrors = 0;
 int countXError(Display*, XErrorEvent* event) {
     ++g_xErrors;
@@ -374,8 +379,10 @@ void WallpaperPortalRequest::start() {
         failLater(QStringLiteral("cannot listen for the answer: ") + m_bus.lastError().message());
         return;
     }
-    static int s_requests = 0;
-    const QString token = QStringLiteral("vistrel_wallpaper%1").arg(++s_requests);
+    // A token of its own for every request, with no count kept for it: the
+    // portal's request objects of our other requests never share its path.
+    const QString token =
+        QStringLiteral("vistrel_wallpaper_") + QUuid::createUuid().toString(QUuid::Id128);
     QString sender = m_bus.baseService();
     sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
     m_requestPath = QStringLiteral("%1/request/%2/%3").arg(DesktopPortal::Path, sender, token);

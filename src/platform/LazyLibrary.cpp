@@ -1,6 +1,7 @@
 #include "platform/LazyLibrary.h"
 #include "platform/Engines.h"
 #include "platform/mci/FluidSynth.h"
+#include "platform/mpv/MpvLibrary.h"
 
 #include <QThreadPool>
 
@@ -26,12 +27,15 @@ void* LazyLibrary::symbol(const char* name) {
     return found;
 }
 
-void PreloadEngineLibraries(std::shared_ptr<FluidSynth> fluidSynth) {
+void PreloadEngineLibraries(std::shared_ptr<MpvLibrary> mpv,
+                            std::shared_ptr<FluidSynth> fluidSynth) {
     // The pool's threads are waited for when the program ends, so a load
     // under way is never cut off.
-    QThreadPool::globalInstance()->start([fluidSynth = std::move(fluidSynth)] {
-        MpvLibrary.load();
-        if (fluidSynth)
-            fluidSynth->load();
-    });
+    QThreadPool::globalInstance()->start(
+        [mpv = std::move(mpv), fluidSynth = std::move(fluidSynth)] {
+            if (mpv)
+                mpv->load();
+            if (fluidSynth)
+                fluidSynth->load();
+        });
 }

@@ -6,12 +6,11 @@
 
 // A shared library the program does not link but opens when it is first used,
 // so that loading it (and the many libraries it depends on) costs nothing
-// before the window shows. Its functions are reached through forwarders of the
-// same names (VISTREL_FORWARD), so the code that calls them is written as if
-// the library were linked.
+// before the window shows. The engines' library objects (MpvLibrary,
+// FluidSynth) hold one each and find their functions through it.
 //
-// A library that cannot be opened stays closed: every forwarder then answers
-// with its fallback value, and the reason is logged once.
+// A library that cannot be opened stays closed, and the reason is logged
+// once.
 class LazyLibrary {
 public:
     using Category = const QLoggingCategory& (*)();
@@ -32,19 +31,3 @@ private:
     std::once_flag m_once;
     void* m_handle = nullptr;
 };
-
-// Defines the library function `name` as a forwarder to the real one. `params`
-// is the parameter list with names, `args` the same names in parentheses;
-// `fallback` is what the forwarder returns when the library is missing (empty
-// for void functions).
-#define VISTREL_FORWARD(library, fallback, ret, name, params, args)                                \
-    extern "C" ret name params {                                                                   \
-        static const auto real = reinterpret_cast<decltype(&::name)>((library).symbol(#name));     \
-        if (!real)                                                                                 \
-            return fallback;                                                                       \
-        return real args;                                                                          \
-    }
-
-// libmpv (the movie control and the generic driver), reached through
-// forwarders. FluidSynth is an object of its own (mci/FluidSynth.h).
-extern LazyLibrary MpvLibrary;

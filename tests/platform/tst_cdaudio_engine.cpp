@@ -53,7 +53,7 @@ public:
 };
 
 std::unique_ptr<TMediaPlayer> cdPlayer() {
-    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory());
+    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory(CreateMpvLibrary()));
     player->SetDeviceType(dtCDAudio);
     player->SetFileName(QString());
     return player;
@@ -310,7 +310,7 @@ void TestCdAudio::imagesThatOpen() {
     if (!sheet.isEmpty())
         QVERIFY(writeFile(image.cuePath(), sheet));
 
-    TMediaPlayer player(CreateMciDriverFactory());
+    TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     CdDevice device(byFileName ? QStringLiteral("/nonexistent/drive") : image.cuePath());
     if (byFileName)
         player.SetFileName(image.cuePath());

@@ -19,7 +19,7 @@
 namespace {
 
 std::unique_ptr<TMediaPlayer> openDevice(const QString& file, TMPDeviceTypes type) {
-    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory());
+    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory(CreateMpvLibrary()));
     player->SetDeviceType(type);
     player->SetFileName(file);
     player->Open();
@@ -52,13 +52,17 @@ void TestGenericDriver::initTestCase() {
     UseEngineLocale();
     QVERIFY(m_dir.isValid());
     // A 2 s AVI of MPEG-4 video and PCM sound; a WAV with an awkward name.
-    m_avi = MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.avi"), 2,
-                                        {QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-                                         QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
-                                        {160, 120});
-    QVERIFY2(!m_avi.isEmpty(), qPrintable(MediaFactory::lastError()));
-    m_wav = MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone 'ä' \"q\".wav"), 1.5);
-    QVERIFY2(!m_wav.isEmpty(), qPrintable(MediaFactory::lastError()));
+    const MediaFactory::Made avi =
+        MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.avi"), 2,
+                                    {QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                     QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")},
+                                    {160, 120});
+    QVERIFY2(avi.ok(), qPrintable(avi.error));
+    m_avi = avi.path;
+    const MediaFactory::Made wav =
+        MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone 'ä' \"q\".wav"), 1.5);
+    QVERIFY2(wav.ok(), qPrintable(wav.error));
+    m_wav = wav.path;
 }
 
 void TestGenericDriver::videoOpensAndPlays() {
@@ -167,7 +171,7 @@ void TestGenericDriver::badFiles() {
         f.write(content);
     }
     const QStringList socketsBefore = OwnNetworkSockets();
-    TMediaPlayer player(CreateMciDriverFactory());
+    TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(path);
     const QString error = deviceErrorOf([&] { player.Open(); });
@@ -182,7 +186,7 @@ void TestGenericDriver::folderIsRefused() {
     const QString folder = dir.filePath(QStringLiteral("videos.avi"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("videos.avi")));
     QVERIFY(QFile::copy(m_avi, QDir(folder).filePath(QStringLiteral("inside.avi"))));
-    GenericDriver driver;
+    GenericDriver driver(CreateMpvLibrary());
     QCOMPARE(deviceErrorOf([&] { driver.open(folder); }),
              QStringLiteral("\"videos.avi\" is a folder, not a media file."));
 }
@@ -198,7 +202,7 @@ void TestGenericDriver::openLetsTheWindowRun_data() {
 // meanwhile, and what a tick does to the device that is opening is safe.
 void TestGenericDriver::openLetsTheWindowRun() {
     QFETCH(QString, tick);
-    TMediaPlayer player(CreateMciDriverFactory());
+    TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(m_avi);
     int ticks = 0;

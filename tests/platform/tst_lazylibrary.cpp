@@ -3,6 +3,9 @@
 // logged with its reason, and answered with the fallback values.
 #include "platform/LazyLibrary.h"
 #include "platform/mci/FluidSynth.h"
+#include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvLibrary.h"
+#include "platform/mpv/MpvProperties.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,15 +15,19 @@
 
 Q_LOGGING_CATEGORY(lcLazyTest, "vistrel.test.lazy")
 
-// A function no library has: reached only through its forwarder.
-extern "C" int vistrel_absent_function(int value);
-
 namespace {
-// The library behind vistrel_absent_function; set by each test.
-LazyLibrary* Absent = nullptr;
+// A library file in `dir` with `content`; none at all for empty content.
+QByteArray brokenLibrary(const QTemporaryDir& dir, const QByteArray& content) {
+    const QByteArray path =
+        QFile::encodeName(dir.filePath(QStringLiteral("libvistrel junk é.so.1")));
+    if (!content.isEmpty()) {
+        QFile file(QFile::decodeName(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return {};
+    }
+    return path;
+}
 } // namespace
-
-VISTREL_FORWARD(*Absent, -7, int, vistrel_absent_function, (int value), (value))
 
 class TstLazyLibrary : public QObject {
     Q_OBJECT
@@ -29,12 +36,19 @@ private slots:
     void presentLibraryGivesItsFunctions();
     void brokenOrMissingLibraryIsRefusedOnce_data();
     void brokenOrMissingLibraryIsRefusedOnce();
+    void missingPlayerLibraryAnswersAsMissing_data() { brokenOrMissingLibraryIsRefusedOnce_data(); }
+    void missingPlayerLibraryAnswersAsMissing();
     void concurrentFirstUsesOpenOnce();
 };
 
 void TstLazyLibrary::engineLibrariesOpenByTheirBuildNames() {
-    QVERIFY(MpvLibrary.load());
-    QVERIFY(MpvLibrary.symbol("mpv_client_api_version"));
+    // libmpv is found with the functions the program calls: it makes a
+    // player.
+    MpvLibrary mpv;
+    QVERIFY(mpv.load());
+    mpv_handle* player = mpv.functions().mpv_create();
+    QVERIFY(player);
+    mpv.functions().mpv_terminate_destroy(player);
     // FluidSynth is found with every function the sequencer calls.
     FluidSynth fluid;
     QVERIFY(fluid.load());
@@ -63,24 +77,42 @@ void TstLazyLibrary::brokenOrMissingLibraryIsRefusedOnce() {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray path =
-        QFile::encodeName(dir.filePath(QStringLiteral("libvistrel junk é.so.1")));
-    if (!content.isEmpty()) {
-        QFile file(QFile::decodeName(path));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    const QByteArray path = brokenLibrary(dir, content);
+    QVERIFY(!path.isEmpty());
     LazyLibrary junk(path.constData(), &lcLazyTest);
-    Absent = &junk;
     // One line with the reason, however often the library is asked for.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot load .*libvistrel junk"));
     QTest::failOnWarning(QRegularExpression("cannot load"));
     QVERIFY(!junk.load());
     QVERIFY(!junk.symbol("vistrel_absent_function"));
-    QCOMPARE(vistrel_absent_function(3), -7);
-    QCOMPARE(vistrel_absent_function(4), -7);
+    QVERIFY(!junk.symbol("vistrel_absent_function"));
     QVERIFY(!junk.load());
-    Absent = nullptr;
+}
+
+// Without libmpv there is no player, no event and one error text; what the
+// program makes with the library says so instead of crashing.
+void TstLazyLibrary::missingPlayerLibraryAnswersAsMissing() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = brokenLibrary(dir, content);
+    QVERIFY(!path.isEmpty());
+    const auto mpv = std::make_shared<MpvLibrary>(path.constData());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot load .*libvistrel junk"));
+    QTest::failOnWarning(QRegularExpression("cannot load|has no"));
+    QVERIFY(!mpv->load());
+    const MpvLibrary::Functions& missing = mpv->functions();
+    QVERIFY(!missing.mpv_create());
+    QCOMPARE(missing.mpv_initialize(nullptr), MPV_ERROR_UNINITIALIZED);
+    QCOMPARE(missing.mpv_wait_event(nullptr, 0)->event_id, MPV_EVENT_NONE);
+    QCOMPARE(QByteArray(missing.mpv_error_string(MPV_ERROR_LOADING_FAILED)),
+             QByteArray("the player library could not be loaded"));
+    MpvHandle player(mpv);
+    QVERIFY(!player);
+    QVERIFY(!player.initialize());
+    QCOMPARE(player.command({MpvName::Stop}), MPV_ERROR_UNINITIALIZED);
+    QCOMPARE(player.nextEvent().event_id, MPV_EVENT_NONE);
+    QVERIFY(!mpv->load());
 }
 
 void TstLazyLibrary::concurrentFirstUsesOpenOnce() {
@@ -92,6 +124,17 @@ void TstLazyLibrary::concurrentFirstUsesOpenOnce() {
     b.join();
     QVERIFY(seen[0]);
     QCOMPARE(seen[0], seen[1]);
+
+    // libmpv, first asked for by two threads at once, finds its functions
+    // once.
+    MpvLibrary mpv;
+    decltype(&::mpv_create) found[2] = {};
+    std::thread c([&] { found[0] = mpv.functions().mpv_create; });
+    std::thread d([&] { found[1] = mpv.functions().mpv_create; });
+    c.join();
+    d.join();
+    QVERIFY(found[0]);
+    QVERIFY(found[0] == found[1]);
 }
 
 QTEST_GUILESS_MAIN(TstLazyLibrary)

@@ -26,18 +26,21 @@ constexpr quint32 Absurd = 1u << 26; // about 67 million
 
 void TestMediaFile::initTestCase() {
     QVERIFY(m_dir.isValid());
-    m_mp4 = MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.mp4"), 2,
-                                        {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                         QStringLiteral("-c:a"), QStringLiteral("aac")},
-                                        {160, 120});
-    QVERIFY2(!m_mp4.isEmpty(), qPrintable(MediaFactory::lastError()));
-    m_faststart = MediaFactory::makeVideoClip(
+    const MediaFactory::Made mp4 =
+        MediaFactory::makeVideoClip(m_dir.path(), QStringLiteral("clip.mp4"), 2,
+                                    {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                     QStringLiteral("-c:a"), QStringLiteral("aac")},
+                                    {160, 120});
+    QVERIFY2(mp4.ok(), qPrintable(mp4.error));
+    m_mp4 = mp4.path;
+    const MediaFactory::Made faststart = MediaFactory::makeVideoClip(
         m_dir.path(), QStringLiteral("faststart.mp4"), 2,
         {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
          QStringLiteral("pcm_s16be"), QStringLiteral("-f"), QStringLiteral("mov"),
          QStringLiteral("-movflags"), QStringLiteral("+faststart")},
         {160, 120});
-    QVERIFY2(!m_faststart.isEmpty(), qPrintable(MediaFactory::lastError()));
+    QVERIFY2(faststart.ok(), qPrintable(faststart.error));
+    m_faststart = faststart.path;
 }
 
 void TestMediaFile::content_data() {

@@ -412,7 +412,7 @@ void TestMovieView::hiddenControlOpensWhenShown() {
     // it is shown.
     QWidget panel;
     panel.resize(400, 320);
-    TActiveMovie* movie = CreateMovieControl(&panel);
+    TActiveMovie* movie = CreateMovieControl(CreateMpvLibrary(), &panel);
     movie->hide();
     panel.show();
     QSignalSpy opened(movie, &TActiveMovie::OnOpenComplete);
@@ -462,7 +462,7 @@ void TestMovieView::playerStartsAfterTheWindowShows() {
     // come once the window has been painted, and what was set before holds.
     QWidget panel;
     panel.resize(400, 320);
-    auto* movie = static_cast<MpvMovie*>(CreateMovieControl(&panel));
+    auto* movie = static_cast<MpvMovie*>(CreateMovieControl(CreateMpvLibrary(), &panel));
     movie->SetRate(2.0);
     QVERIFY(!movie->isStarted());
     QVERIFY(!movie->findChild<MpvSwView*>());

@@ -3,6 +3,7 @@
 // queued drain, and a seek's landing is told once, refused or not.
 #include "platform/mpv/MpvClient.h"
 #include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvLibrary.h"
 #include "support/EngineLocale.h"
 #include "support/MediaFactory.h"
 #include "support/NetworkSockets.h"
@@ -16,7 +17,7 @@ namespace {
 
 // A player with no picture and no sound: only its events matter here.
 std::unique_ptr<MpvClient> quietClient() {
-    auto client = std::make_unique<MpvClient>();
+    auto client = std::make_unique<MpvClient>(std::make_shared<MpvLibrary>());
     if (!client->start({{"vo", "null"}, {"ao", "null"}}))
         return nullptr;
     return client;
@@ -40,8 +41,10 @@ private:
 void TestMpvClient::initTestCase() {
     UseEngineLocale();
     QVERIFY(m_dir.isValid());
-    m_clip = MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone.wav"), 2.0);
-    QVERIFY2(!m_clip.isEmpty(), qPrintable(MediaFactory::lastError()));
+    const MediaFactory::Made clip =
+        MediaFactory::makeToneWav(m_dir.path(), QStringLiteral("tone.wav"), 2.0);
+    QVERIFY2(clip.ok(), qPrintable(clip.error));
+    m_clip = clip.path;
 }
 
 void TestMpvClient::namesStayLocal_data() {

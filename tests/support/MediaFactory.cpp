@@ -13,29 +13,23 @@
 namespace MediaFactory {
 namespace {
 
-QString g_lastError;
-
-// Runs ffmpeg quietly; false (with lastError set) unless it ran and succeeded.
-bool runFfmpeg(const QStringList& args) {
+// Runs ffmpeg quietly; why it did not run or did not succeed, or an empty
+// string when it did.
+QString runFfmpeg(const QStringList& args) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("ffmpeg"),
                   QStringList{"-hide_banner", "-nostdin", "-v", "error", "-y"} + args);
-    if (!process.waitForStarted(10000)) {
-        g_lastError = QStringLiteral("ffmpeg did not start: ") + process.errorString();
-        return false;
-    }
+    if (!process.waitForStarted(10000))
+        return QStringLiteral("ffmpeg did not start: ") + process.errorString();
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
-        g_lastError = QStringLiteral("ffmpeg took longer than a minute");
-        return false;
+        return QStringLiteral("ffmpeg took longer than a minute");
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        g_lastError = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll());
-        return false;
-    }
-    return true;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll());
+    return {};
 }
 
 QString number(double value) {
@@ -48,15 +42,11 @@ bool ffmpegAvailable() {
     return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
 }
 
-QString lastError() {
-    return g_lastError;
-}
-
-QString makeClip(const QString& dir, const QString& name, const QStringList& ffmpegArgs) {
+Made makeClip(const QString& dir, const QString& name, const QStringList& ffmpegArgs) {
     const QString path = QDir(dir).filePath(name);
-    if (!runFfmpeg(ffmpegArgs + QStringList{path}))
-        return {};
-    return path;
+    if (QString error = runFfmpeg(ffmpegArgs + QStringList{path}); !error.isEmpty())
+        return {QString(), error};
+    return {path, QString()};
 }
 
 QStringList testPattern(double seconds, QSize size, int fps) {
@@ -87,12 +77,12 @@ QStringList tone(double seconds, int frequency) {
                 .arg(number(seconds))};
 }
 
-QString makeVideoClip(const QString& dir, const QString& name, double seconds,
-                      const QStringList& codecArgs, QSize size, int fps) {
+Made makeVideoClip(const QString& dir, const QString& name, double seconds,
+                   const QStringList& codecArgs, QSize size, int fps) {
     return makeClip(dir, name, testPattern(seconds, size, fps) + tone(seconds) + codecArgs);
 }
 
-QString makeToneWav(const QString& dir, const QString& name, double seconds, int frequency) {
+Made makeToneWav(const QString& dir, const QString& name, double seconds, int frequency) {
     return makeClip(dir, name, tone(seconds, frequency) + QStringList{"-c:a", "pcm_s16le"});
 }
 
@@ -101,9 +91,13 @@ QImage decodeFrame(const QString& clip, int frame) {
     if (!out.isValid())
         return {};
     const QString png = out.filePath(QStringLiteral("frame.png"));
-    if (!runFfmpeg({"-i", clip, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(frame), "-frames:v",
-                    "1", "-pix_fmt", "rgb24", png}))
+    const QString error =
+        runFfmpeg({"-i", clip, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(frame), "-frames:v",
+                   "1", "-pix_fmt", "rgb24", png});
+    if (!error.isEmpty()) {
+        qWarning("cannot decode frame %d of %s: %s", frame, qPrintable(clip), qPrintable(error));
         return {};
+    }
     QImage image(png);
     return image.convertToFormat(QImage::Format_RGB32);
 }

@@ -6,16 +6,22 @@
 #include <QStringList>
 
 // Makes small media clips for engine tests with ffmpeg, into a directory the
-// test owns (a QTemporaryDir). Every function returns the full path of the
-// file it made, or an empty string when ffmpeg failed (lastError() says why).
+// test owns (a QTemporaryDir). Every maker tells what it made (Made).
 namespace MediaFactory {
 
 bool ffmpegAvailable();
-QString lastError();
+
+// The full path of the file made; empty when ffmpeg failed, and `error` says
+// why.
+struct Made {
+    QString path;
+    QString error;
+    bool ok() const { return !path.isEmpty(); }
+};
 
 // Runs "ffmpeg -y <ffmpegArgs> <dir>/<name>": the arguments give the inputs
 // and codecs, the name's extension (or a -f in the arguments) the container.
-QString makeClip(const QString& dir, const QString& name, const QStringList& ffmpegArgs);
+Made makeClip(const QString& dir, const QString& name, const QStringList& ffmpegArgs);
 
 // ffmpeg input arguments for a test pattern and a tone.
 QStringList testPattern(double seconds, QSize size = {320, 240}, int fps = 25);
@@ -26,14 +32,13 @@ QStringList tone(double seconds, int frequency = 440);
 
 // A video with sound: the test pattern (or codecArgs' own inputs before it)
 // encoded with codecArgs, e.g. {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}.
-QString makeVideoClip(const QString& dir, const QString& name, double seconds,
-                      const QStringList& codecArgs, QSize size = {320, 240}, int fps = 25);
+Made makeVideoClip(const QString& dir, const QString& name, double seconds,
+                   const QStringList& codecArgs, QSize size = {320, 240}, int fps = 25);
 // A 16-bit PCM WAV file holding a sine tone.
-QString makeToneWav(const QString& dir, const QString& name, double seconds = 2,
-                    int frequency = 440);
+Made makeToneWav(const QString& dir, const QString& name, double seconds = 2, int frequency = 440);
 
 // ffmpeg's own decode of frame number `frame` (counted from 0) of a clip, as
-// RGB; null on failure.
+// RGB; null on failure (with ffmpeg's reason as a warning).
 QImage decodeFrame(const QString& clip, int frame);
 
 // Mean absolute difference of the colour channels of two pictures of the

@@ -14,7 +14,7 @@ void addViewRows() {
     QTest::newRow("software view") << QByteArray("software");
 }
 
-MovieStage::MovieStage() : movie(CreateMovieControl(&panel)) {
+MovieStage::MovieStage() : movie(CreateMovieControl(CreateMpvLibrary(), &panel)) {
     panel.resize(400, 320);
     movie->setGeometry(6, 8, 193, 161);
     panel.show();
@@ -99,13 +99,12 @@ QString MovieClips::path(const QString& name) {
         {"tone.mp2", tone(3) + QStringList{"-c:a", "mp2"}},
         {"tone.aiff", tone(3) + QStringList{"-c:a", "pcm_s16be"}},
     };
-    QString made;
-    if (recipes.contains(name))
-        made = makeClip(dir, name, recipes.value(name));
-    if (made.isEmpty())
-        qWarning("could not make %s: %s", qPrintable(name), qPrintable(lastError()));
-    m_made.insert(name, made);
-    return made;
+    const Made made = recipes.contains(name) ? makeClip(dir, name, recipes.value(name))
+                                             : Made{QString(), QStringLiteral("no such clip")};
+    if (!made.ok())
+        qWarning("could not make %s: %s", qPrintable(name), qPrintable(made.error));
+    m_made.insert(name, made.path);
+    return made.path;
 }
 
 int runLoopAndQuit(const std::function<void()>& quit, int waitMs) {

@@ -28,8 +28,11 @@ struct Program {
 
     Program() {
         UseEngineLocale();
-        TActiveMovie* movie = CreateMovieControl();
-        std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory();
+        // One libmpv for the movie control and the device, as the program
+        // entry makes them.
+        const std::shared_ptr<MpvLibrary> mpv = CreateMpvLibrary();
+        TActiveMovie* movie = CreateMovieControl(mpv);
+        std::unique_ptr<MciDriverFactory> drivers = CreateMciDriverFactory(mpv);
         if (!movie || !drivers) {
             delete movie;
             return;

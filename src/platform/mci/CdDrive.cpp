@@ -18,7 +18,11 @@
 
 namespace {
 
-// The last warning of this thread, for the error text.
+// The last warning of this thread, for the error text. Process-wide on
+// purpose, and only here: libcdio has one log handler for the whole process,
+// a plain C function that gets no pointer of ours. Per thread, because a
+// warning belongs to the call that caused it, and discs are read and drives
+// watched on threads of their own. Only CdioLog's functions touch it.
 thread_local QString t_cdioMessage;
 
 void cdioLog(cdio_log_level_t level, const char* message) {
@@ -69,10 +73,11 @@ CdIo_t* CdDrive::open(const QString& source) {
     const QByteArray dev = QFile::encodeName(source);
     CdIo_t* cdio = cdio_open(dev.constData(), DRIVER_DEVICE);
     if (!cdio) {
+        const QString logged = CdioLog::last();
         const QString why =
-            t_cdioMessage.isEmpty()
+            logged.isEmpty()
                 ? QCoreApplication::translate("CdDrive", "it is busy or not a CD drive")
-                : t_cdioMessage;
+                : logged;
         throw EMCIDeviceError(
             QCoreApplication::translate("CdDrive", "The CD drive \"%1\" cannot be opened: %2.")
                 .arg(source, why));

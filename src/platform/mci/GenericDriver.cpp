@@ -48,7 +48,8 @@ QString cannotBePlayed(const QString& shown, const QString& reason) {
 
 } // namespace
 
-GenericDriver::GenericDriver(QObject* parent) : MciDriver(parent) {}
+GenericDriver::GenericDriver(std::shared_ptr<MpvLibrary> mpv, QObject* parent)
+    : MciDriver(parent), m_mpv(std::move(mpv)) {}
 
 GenericDriver::~GenericDriver() {
     close();
@@ -67,28 +68,28 @@ void GenericDriver::open(const QString& fileName) {
     if (const MpvClient::Refusal refusal = MpvClient::refusal(fileName); !refusal.isNull()) {
         qCWarning(lcMci) << "refused" << fileName << "-" << refusal.reason;
         throw EMCIDeviceError(refusal.message.isEmpty()
-                                  ? cannotBePlayed(shown, mpvErrorReason(refusal.code))
+                                  ? cannotBePlayed(shown, mpvErrorReason(refusal.code, *m_mpv))
                                   : refusal.message);
     }
 
     using namespace MpvName;
-    auto client = std::make_unique<MpvClient>();
+    auto client = std::make_unique<MpvClient>(m_mpv);
     const QByteArray title = literalTitle(QStringLiteral("Vistrel - ") + shown);
     // Video gets a plain window of its own on the desktop (never the console's
     // screen), also with a software renderer; with no display at all the
     // audio still plays.
     if (!client->start({
-            {"force-window", No},
-            {Vo, "gpu,xv,x11,null"},
-            {"gpu-api", "opengl"},
-            {"gpu-context", "wayland,x11egl,x11"},
-            {"gpu-sw", Yes},
-            {"title", title.constData()},
+            {ForceWindow, No},
+            {Vo, VoWindowChain},
+            {GpuApi, GpuApiOpenGl},
+            {GpuContext, GpuContextChain},
+            {GpuSw, Yes},
+            {Title, title.constData()},
         }))
         throw EMCIDeviceError(
             QCoreApplication::translate("GenericDriver", "The media engine cannot be started."));
-    mpv_observe_property(client->player()->get(), ObserveTimePos, TimePos, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(client->player()->get(), ObserveEof, EofReached, MPV_FORMAT_FLAG);
+    client->player()->observe(ObserveTimePos, TimePos, MPV_FORMAT_DOUBLE);
+    client->player()->observe(ObserveEof, EofReached, MPV_FORMAT_FLAG);
     connect(client.get(), &MpvClient::eventArrived, this, &GenericDriver::handleEvent);
     m_client = std::move(client);
     m_fileName = fileName;
@@ -141,8 +142,8 @@ void GenericDriver::open(const QString& fileName) {
     MpvHandle& player = *m_client->player();
     m_length = std::max<qint64>(0, std::llround(player.getDouble(Duration, 0) * 1000));
     // Cover art of an audio file is not video.
-    m_video = !player.getString("current-tracks/video/id").isEmpty() &&
-              player.getString("current-tracks/video/albumart") != QLatin1String("yes");
+    m_video = !player.getString(CurrentVideoId).isEmpty() &&
+              player.getString(CurrentVideoAlbumArt) != QLatin1String(Yes);
     m_position = 0;
     m_playing = false;
 }
@@ -261,7 +262,7 @@ void GenericDriver::handleEvent(const mpv_event& event) {
         const QString shown = QFileInfo(m_fileName).fileName();
         if (m_load == Load::Waiting) {
             qCWarning(lcMci) << "libmpv could not load" << m_fileName << "- reason" << end->reason
-                             << "error" << mpv_error_string(end->error);
+                             << "error" << mpvErrorText(end->error, *m_mpv);
             if (end->reason == MPV_END_FILE_REASON_REDIRECT)
                 m_loadError =
                     QCoreApplication::translate("GenericDriver",
@@ -271,14 +272,14 @@ void GenericDriver::handleEvent(const mpv_event& event) {
                 m_loadError = cannotBePlayed(
                     shown,
                     end->reason == MPV_END_FILE_REASON_ERROR
-                        ? mpvErrorReason(end->error)
+                        ? mpvErrorReason(end->error, *m_mpv)
                         : QCoreApplication::translate("GenericDriver", "it ended while loading"));
             loadEnded(Load::Failed);
         } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
             m_playing = false;
             emit failed(
                 QCoreApplication::translate("GenericDriver", "Playback of \"%1\" failed: %2.")
-                    .arg(shown, mpvErrorReason(end->error)));
+                    .arg(shown, mpvErrorReason(end->error, *m_mpv)));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && m_playing) {
             ended();
         }

@@ -5,6 +5,7 @@
 #include <memory>
 
 class MpvClient;
+class MpvLibrary;
 class QEventLoop;
 struct mpv_event;
 
@@ -18,7 +19,8 @@ struct mpv_event;
 class GenericDriver : public MciDriver {
     Q_OBJECT
 public:
-    explicit GenericDriver(QObject* parent = nullptr);
+    // The player of each file is made with `mpv`.
+    explicit GenericDriver(std::shared_ptr<MpvLibrary> mpv, QObject* parent = nullptr);
     ~GenericDriver() override;
 
     // Loads the file and waits until it is ready or has failed; throws
@@ -49,6 +51,7 @@ private:
     bool isOpen() const { return m_client && m_load == Load::Loaded && !m_openWait; }
     void ended();
 
+    const std::shared_ptr<MpvLibrary> m_mpv;
     std::unique_ptr<MpvClient> m_client;
     QEventLoop* m_openWait = nullptr; // set while open() waits
     Load m_load = Load::Waiting;

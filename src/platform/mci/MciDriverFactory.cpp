@@ -3,6 +3,7 @@
 
 #include "platform/audio/SoundServerRetry.h"
 #include "platform/mci/FluidSynth.h"
+#include "platform/mpv/MpvLibrary.h"
 
 #include "platform/mci/CdAudioDriver.h"
 #include "platform/mci/CdDisc.h"
@@ -15,8 +16,9 @@ namespace {
 
 class RealMciDriverFactory : public MciDriverFactory {
 public:
-    explicit RealMciDriverFactory(std::shared_ptr<FluidSynth> fluidSynth)
-        : m_fluidSynth(fluidSynth ? std::move(fluidSynth) : std::make_shared<FluidSynth>()) {}
+    RealMciDriverFactory(std::shared_ptr<MpvLibrary> mpv, std::shared_ptr<FluidSynth> fluidSynth)
+        : m_mpv(std::move(mpv)),
+          m_fluidSynth(fluidSynth ? std::move(fluidSynth) : std::make_shared<FluidSynth>()) {}
 
     std::unique_ptr<MciDriver> create(Kind kind) override {
         switch (kind) {
@@ -27,12 +29,13 @@ public:
         case Generic:
         case GenericVideo:
             // One driver serves both: it shows a window when the file has video.
-            return std::make_unique<GenericDriver>();
+            return std::make_unique<GenericDriver>(m_mpv);
         }
         return nullptr;
     }
 
 private:
+    const std::shared_ptr<MpvLibrary> m_mpv;
     const std::shared_ptr<FluidSynth> m_fluidSynth;
     // The device makes a driver for every file: their outputs share what
     // they learned about the sound server.
@@ -41,8 +44,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<MciDriverFactory> CreateMciDriverFactory(std::shared_ptr<FluidSynth> fluidSynth) {
-    return std::make_unique<RealMciDriverFactory>(std::move(fluidSynth));
+std::unique_ptr<MciDriverFactory> CreateMciDriverFactory(std::shared_ptr<MpvLibrary> mpv,
+                                                         std::shared_ptr<FluidSynth> fluidSynth) {
+    return std::make_unique<RealMciDriverFactory>(std::move(mpv), std::move(fluidSynth));
 }
 
 void RemoveEngineLeftovers() {

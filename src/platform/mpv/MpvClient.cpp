@@ -14,17 +14,18 @@ namespace {
 constexpr uint64_t SeekReplyId = 1;
 } // namespace
 
-MpvClient::MpvClient(QObject* parent) : QObject(parent) {}
+MpvClient::MpvClient(std::shared_ptr<MpvLibrary> library, QObject* parent)
+    : QObject(parent), m_library(std::move(library)) {}
 
 MpvClient::~MpvClient() {
-    if (m_mpv && *m_mpv)
-        mpv_set_wakeup_callback(m_mpv->get(), nullptr, nullptr);
+    if (m_mpv)
+        m_mpv->setWakeupCallback(nullptr, nullptr);
 }
 
 bool MpvClient::start(Options options) {
     if (m_mpv)
         return m_running;
-    m_mpv = std::make_unique<MpvHandle>();
+    m_mpv = std::make_unique<MpvHandle>(m_library);
     if (!*m_mpv)
         return false;
     m_mpv->applySafeDefaults();
@@ -32,8 +33,7 @@ bool MpvClient::start(Options options) {
         m_mpv->setOption(name, value);
     if (!m_mpv->initialize())
         return false;
-    mpv_set_wakeup_callback(
-        m_mpv->get(),
+    m_mpv->setWakeupCallback(
         [](void* self) {
             // On one of libmpv's threads: queue one drain, touch nothing else.
             auto* client = static_cast<MpvClient*>(self);
@@ -70,7 +70,7 @@ int64_t MpvClient::load(const QString& path) {
                 entry = result.u.list->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    m_mpv->freeNode(&result);
     return entry;
 }
 
@@ -101,11 +101,11 @@ void MpvClient::drainEvents() {
     // A handler may run a nested event loop (a message box) that drains as
     // well; each event is handled once either way.
     while (alive && m_running) {
-        const mpv_event* next = mpv_wait_event(m_mpv->get(), 0);
-        if (next->event_id == MPV_EVENT_NONE)
+        const mpv_event& next = m_mpv->nextEvent();
+        if (next.event_id == MPV_EVENT_NONE)
             break;
-        trackSeek(*next);
+        trackSeek(next);
         if (alive)
-            emit eventArrived(*next);
+            emit eventArrived(next);
     }
 }

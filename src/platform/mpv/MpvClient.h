@@ -10,6 +10,7 @@
 #include <utility>
 
 class MpvHandle;
+class MpvLibrary;
 
 // The program's libmpv client, one kind under both the movie control's
 // session and the MCI device's generic driver: the player with its options,
@@ -30,7 +31,8 @@ class MpvClient final : public QObject {
 public:
     using Options = std::initializer_list<std::pair<const char*, const char*>>;
 
-    explicit MpvClient(QObject* parent = nullptr);
+    // The player is made with `library` (see start()).
+    explicit MpvClient(std::shared_ptr<MpvLibrary> library, QObject* parent = nullptr);
     ~MpvClient() override;
 
     // Makes and starts the player, with the safe defaults and then `options`;
@@ -75,6 +77,7 @@ private:
     void drainEvents();
     void trackSeek(const mpv_event& event);
 
+    const std::shared_ptr<MpvLibrary> m_library;
     std::unique_ptr<MpvHandle> m_mpv;
     bool m_running = false;
     std::atomic<bool> m_drainPosted{false};

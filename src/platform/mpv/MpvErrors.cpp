@@ -1,10 +1,10 @@
 #include "platform/mpv/MpvErrors.h"
 
+#include "platform/mpv/MpvLibrary.h"
+
 #include <QCoreApplication>
 
 #include <iterator>
-
-#include <mpv/client.h>
 
 namespace {
 
@@ -52,9 +52,13 @@ QString mpvErrorSentence(int code, const QString& name) {
     return QCoreApplication::translate("MpvError", find(code).sentence).arg(name);
 }
 
-QString mpvErrorReason(int code) {
+QString mpvErrorReason(int code, MpvLibrary& library) {
     const ErrorText& row = find(code);
     if (!row.reason)
-        return QString::fromUtf8(mpv_error_string(code));
+        return QString::fromUtf8(mpvErrorText(code, library));
     return QCoreApplication::translate("MpvError", row.reason);
+}
+
+const char* mpvErrorText(int code, MpvLibrary& library) {
+    return library.functions().mpv_error_string(code);
 }

@@ -49,7 +49,7 @@ void MpvGlView::initializeGL() {
         return;
     }
     m_ownsRenderContext = true;
-    mpv_render_context_set_update_callback(m_mpv.renderContext(), &MpvGlView::updateCallback, this);
+    m_mpv.setRenderUpdateCallback(&MpvGlView::updateCallback, this);
     if (m_hooks.ready)
         m_hooks.ready();
 }

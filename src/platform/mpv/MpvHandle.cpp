@@ -11,16 +11,17 @@
 // the rest ("vistrel.movie.info=true": the view chosen and why).
 Q_LOGGING_CATEGORY(lcMovie, "vistrel.movie", QtWarningMsg)
 
-MpvHandle::MpvHandle() : m_handle(mpv_create()) {}
+MpvHandle::MpvHandle(std::shared_ptr<MpvLibrary> library)
+    : m_library(std::move(library)), m_mpv(m_library->functions()), m_handle(m_mpv.mpv_create()) {}
 
 MpvHandle::~MpvHandle() {
     freeRenderContext();
     if (m_handle)
-        mpv_terminate_destroy(m_handle);
+        m_mpv.mpv_terminate_destroy(m_handle);
 }
 
 bool MpvHandle::setOption(const char* name, const char* value) {
-    return m_handle && mpv_set_option_string(m_handle, name, value) >= 0;
+    return m_handle && m_mpv.mpv_set_option_string(m_handle, name, value) >= 0;
 }
 
 void MpvHandle::applySafeDefaults() {
@@ -46,38 +47,43 @@ void MpvHandle::applySafeDefaults() {
         {KeepOpen, Yes},
         {Pause, Yes},
         {Ao, AoChain},
-        {AudioClientName, "Vistrel"},
+        {AudioClientName, ClientName},
     };
     for (const auto& [name, value] : options)
         setOption(name, value);
 }
 
 bool MpvHandle::initialize() {
-    return m_handle && mpv_initialize(m_handle) >= 0;
+    return m_handle && m_mpv.mpv_initialize(m_handle) >= 0;
 }
 
 bool MpvHandle::createRenderContext(mpv_render_param* params) {
     if (!m_handle || m_render)
         return false;
-    if (mpv_render_context_create(&m_render, m_handle, params) < 0) {
+    if (m_mpv.mpv_render_context_create(&m_render, m_handle, params) < 0) {
         m_render = nullptr;
         return false;
     }
     return true;
 }
 
+void MpvHandle::setRenderUpdateCallback(mpv_render_update_fn callback, void* data) {
+    if (m_render)
+        m_mpv.mpv_render_context_set_update_callback(m_render, callback, data);
+}
+
 void MpvHandle::freeRenderContext() {
     if (!m_render)
         return;
-    mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-    mpv_render_context_free(m_render);
+    setRenderUpdateCallback(nullptr, nullptr);
+    m_mpv.mpv_render_context_free(m_render);
     m_render = nullptr;
 }
 
 bool MpvHandle::nextFrameIsNew() {
     mpv_render_frame_info info{};
     mpv_render_param next{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-    return mpv_render_context_get_info(m_render, next) >= 0 &&
+    return m_mpv.mpv_render_context_get_info(m_render, next) >= 0 &&
            (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
            !(info.flags & (MPV_RENDER_FRAME_INFO_REDRAW | MPV_RENDER_FRAME_INFO_REPEAT));
 }
@@ -86,7 +92,7 @@ MpvHandle::Drawn MpvHandle::renderFrame(mpv_render_param* params) {
     if (!m_render)
         return Drawn::Failed;
     const bool newFrame = nextFrameIsNew();
-    if (mpv_render_context_render(m_render, params) < 0)
+    if (m_mpv.mpv_render_context_render(m_render, params) < 0)
         return Drawn::Failed;
     const bool firstShowing = newFrame || m_frameUnshown;
     m_frameUnshown = false;
@@ -94,7 +100,7 @@ MpvHandle::Drawn MpvHandle::renderFrame(mpv_render_param* params) {
 }
 
 bool MpvHandle::frameWaiting() {
-    return m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
+    return m_render && (m_mpv.mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME);
 }
 
 void MpvHandle::skipFrame() {
@@ -108,7 +114,7 @@ void MpvHandle::skipFrame() {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(m_render, params) >= 0 && newFrame)
+    if (m_mpv.mpv_render_context_render(m_render, params) >= 0 && newFrame)
         m_frameUnshown = true;
 }
 
@@ -122,8 +128,12 @@ int MpvHandle::command(std::initializer_list<const char*> args, mpv_node* result
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
     if (result)
-        return mpv_command_ret(m_handle, argv.data(), result);
-    return mpv_command(m_handle, argv.data());
+        return m_mpv.mpv_command_ret(m_handle, argv.data(), result);
+    return m_mpv.mpv_command(m_handle, argv.data());
+}
+
+void MpvHandle::freeNode(mpv_node* node) {
+    m_mpv.mpv_free_node_contents(node);
 }
 
 int MpvHandle::seekAsync(uint64_t replyId, double seconds, const char* flags) {
@@ -133,7 +143,7 @@ int MpvHandle::seekAsync(uint64_t replyId, double seconds, const char* flags) {
     // no locale can change it.
     mpv_node items[3];
     items[0].format = MPV_FORMAT_STRING;
-    items[0].u.string = const_cast<char*>("seek");
+    items[0].u.string = const_cast<char*>(MpvName::Seek);
     items[1].format = MPV_FORMAT_DOUBLE;
     items[1].u.double_ = seconds;
     items[2].format = MPV_FORMAT_STRING;
@@ -142,43 +152,54 @@ int MpvHandle::seekAsync(uint64_t replyId, double seconds, const char* flags) {
     mpv_node cmd;
     cmd.format = MPV_FORMAT_NODE_ARRAY;
     cmd.u.list = &list;
-    return mpv_command_node_async(m_handle, replyId, &cmd);
+    return m_mpv.mpv_command_node_async(m_handle, replyId, &cmd);
 }
 
 bool MpvHandle::setFlag(const char* name, bool on) {
     int flag = on ? 1 : 0;
-    return m_handle && mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag) >= 0;
+    return m_handle && m_mpv.mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag) >= 0;
 }
 
 bool MpvHandle::setDouble(const char* name, double value) {
-    return m_handle && mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) >= 0;
-}
-
-bool MpvHandle::setString(const char* name, const char* value) {
-    return m_handle && mpv_set_property_string(m_handle, name, value) >= 0;
+    return m_handle && m_mpv.mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) >= 0;
 }
 
 QString MpvHandle::getString(const char* name) const {
     if (!m_handle)
         return {};
-    char* value = mpv_get_property_string(m_handle, name);
+    char* value = m_mpv.mpv_get_property_string(m_handle, name);
     if (!value)
         return {};
     const QString text = QString::fromUtf8(value);
-    mpv_free(value);
+    m_mpv.mpv_free(value);
     return text;
 }
 
 double MpvHandle::getDouble(const char* name, double fallback) const {
     double value = 0;
-    if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_handle || m_mpv.mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
         return fallback;
     return value;
 }
 
 int64_t MpvHandle::getInt(const char* name, int64_t fallback) const {
     int64_t value = 0;
-    if (!m_handle || mpv_get_property(m_handle, name, MPV_FORMAT_INT64, &value) < 0)
+    if (!m_handle || m_mpv.mpv_get_property(m_handle, name, MPV_FORMAT_INT64, &value) < 0)
         return fallback;
     return value;
+}
+
+bool MpvHandle::observe(uint64_t replyId, const char* name, mpv_format format) {
+    return m_handle && m_mpv.mpv_observe_property(m_handle, replyId, name, format) >= 0;
+}
+
+void MpvHandle::setWakeupCallback(void (*callback)(void*), void* data) {
+    if (m_handle)
+        m_mpv.mpv_set_wakeup_callback(m_handle, callback, data);
+}
+
+const mpv_event& MpvHandle::nextEvent() {
+    if (!m_handle)
+        return m_noEvent;
+    return *m_mpv.mpv_wait_event(m_handle, 0);
 }

@@ -3,22 +3,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/mpv/MpvLibrary.h"
+
 #include <initializer_list>
-#include <mpv/client.h>
-#include <mpv/render.h>
+#include <memory>
 
 // Owns one libmpv player (mpv_handle) and its one render context. The render
 // context is always freed before the player is destroyed, as libmpv requires.
-// All calls are made on the UI thread.
+// All calls are made on the UI thread, and all of them reach libmpv through
+// the library object the player was made with.
 class MpvHandle {
 public:
-    // Creates the player; get() is null when libmpv could not make one.
-    MpvHandle();
+    // Opens `library` unless that was done already and creates the player;
+    // false (operator bool) when libmpv could not make one.
+    explicit MpvHandle(std::shared_ptr<MpvLibrary> library);
     ~MpvHandle();
     MpvHandle(const MpvHandle&) = delete;
     MpvHandle& operator=(const MpvHandle&) = delete;
 
-    mpv_handle* get() const { return m_handle; }
     explicit operator bool() const { return m_handle != nullptr; }
 
     // Before initialize() only.
@@ -36,7 +38,9 @@ public:
     // video plays makes libmpv turn the video off.
     bool createRenderContext(mpv_render_param* params);
     void freeRenderContext();
-    mpv_render_context* renderContext() const { return m_render; }
+    // `callback` is called on one of libmpv's threads whenever the render
+    // context has news (see frameWaiting()); null stops it.
+    void setRenderUpdateCallback(mpv_render_update_fn callback, void* data);
     // Draws the current frame with `params` (the view's target; the render
     // never waits for the frame's display time). Says whether that showed a
     // frame for the first time: a new frame of the video, or one taken
@@ -60,23 +64,36 @@ public:
     // file names with blanks, quotes or any other letters pass unchanged.
     int command(std::initializer_list<const char*> args);
     // The same, returning the command's result in *result (freed by the
-    // caller with mpv_free_node_contents when the call succeeded).
+    // caller with freeNode() when the call succeeded).
     int command(std::initializer_list<const char*> args, mpv_node* result);
+    void freeNode(mpv_node* node);
     // A seek that runs without waiting; its outcome comes back as an
     // MPV_EVENT_COMMAND_REPLY carrying replyId.
     int seekAsync(uint64_t replyId, double seconds, const char* flags);
 
     bool setFlag(const char* name, bool on);
     bool setDouble(const char* name, double value);
-    bool setString(const char* name, const char* value);
     QString getString(const char* name) const;
     double getDouble(const char* name, double fallback) const;
     int64_t getInt(const char* name, int64_t fallback) const;
+    // Asks for MPV_EVENT_PROPERTY_CHANGE events carrying `replyId` whenever
+    // the property changes, in `format`.
+    bool observe(uint64_t replyId, const char* name, mpv_format format);
+
+    // `callback` is called on one of libmpv's threads whenever events wait;
+    // null stops it.
+    void setWakeupCallback(void (*callback)(void*), void* data);
+    // The next event that waits, without waiting; its event_id is
+    // MPV_EVENT_NONE when there is none. Valid until the next call.
+    const mpv_event& nextEvent();
 
 private:
     bool nextFrameIsNew();
 
+    const std::shared_ptr<MpvLibrary> m_library;
+    const MpvLibrary::Functions& m_mpv;
     mpv_handle* m_handle = nullptr;
     mpv_render_context* m_render = nullptr;
     bool m_frameUnshown = false;
+    const mpv_event m_noEvent{};
 };

@@ -11,7 +11,8 @@
 #include <QPainter>
 #include <QTimer>
 
-MpvMovie::MpvMovie(QWidget* parent) : TActiveMovie(parent), m_presentation(*this, m_session) {
+MpvMovie::MpvMovie(std::shared_ptr<MpvLibrary> library, QWidget* parent)
+    : TActiveMovie(parent), m_session(std::move(library)), m_presentation(*this, m_session) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&m_session, &MpvSession::fileChanged, this, [this] { m_presentation.fileChanged(); });
     connect(&m_session, &MpvSession::pictureSizeChanged, this,
@@ -140,6 +141,6 @@ bool PrepareMovieControl() {
     return prepareMovieRendering();
 }
 
-TActiveMovie* CreateMovieControl(QWidget* parent) {
-    return new MpvMovie(parent);
+TActiveMovie* CreateMovieControl(std::shared_ptr<MpvLibrary> mpv, QWidget* parent) {
+    return new MpvMovie(std::move(mpv), parent);
 }

@@ -18,7 +18,8 @@
 class MpvMovie final : public TActiveMovie {
     Q_OBJECT
 public:
-    explicit MpvMovie(QWidget* parent = nullptr);
+    // The player is made with `library`.
+    explicit MpvMovie(std::shared_ptr<MpvLibrary> library, QWidget* parent = nullptr);
     ~MpvMovie() override;
 
     QString FileName() const override { return m_session.fileName(); }

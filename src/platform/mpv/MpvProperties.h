@@ -1,7 +1,7 @@
 #pragma once
 
 // The names of the mpv options, properties, commands and values the movie
-// control uses, in one place so that a misspelt name is a compile error
+// control and the generic driver use, in one place so that a misspelt name is a compile error
 // instead of a silently ignored request.
 namespace MpvName {
 
@@ -34,9 +34,20 @@ inline constexpr char GpuHwdecInterop[] = "gpu-hwdec-interop";
 inline constexpr char LoadUnsafePlaylists[] = "load-unsafe-playlists";
 inline constexpr char AccessReferences[] = "access-references";
 inline constexpr char DemuxerLavfOptions[] = "demuxer-lavf-o";
+// The generic driver's own window.
+inline constexpr char ForceWindow[] = "force-window";
+inline constexpr char GpuApi[] = "gpu-api";
+inline constexpr char GpuContext[] = "gpu-context";
+inline constexpr char GpuSw[] = "gpu-sw";
+inline constexpr char Title[] = "title";
 
 // Values of those options.
 inline constexpr char VoLibmpv[] = "libmpv";
+// The generic driver's video outputs, best first; the null output keeps the
+// audio playing with no display at all.
+inline constexpr char VoWindowChain[] = "gpu,xv,x11,null";
+inline constexpr char GpuApiOpenGl[] = "opengl";
+inline constexpr char GpuContextChain[] = "wayland,x11egl,x11";
 // Pulse first, ALSA next, and the null output last: without it a machine with
 // no sound device cannot even open an audio-only file.
 inline constexpr char AoChain[] = "pulse,alsa,null";
@@ -47,6 +58,9 @@ inline constexpr char AoChain[] = "pulse,alsa,null";
 inline constexpr char LavfLocalFilesOnly[] = "protocol_whitelist=file";
 inline constexpr char Yes[] = "yes";
 inline constexpr char No[] = "no";
+inline constexpr char Zero[] = "0";
+// The name the sound server shows for the player's stream.
+inline constexpr char ClientName[] = "Vistrel";
 
 // Properties observed or written while a file is open.
 inline constexpr char Pause[] = "pause";
@@ -62,6 +76,10 @@ inline constexpr char Speed[] = "speed";
 inline constexpr char FrameDropCount[] = "frame-drop-count";
 inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
 inline constexpr char FileFormat[] = "file-format";
+// The current video track's id (empty without one), and whether it is a
+// picture attached to an audio file.
+inline constexpr char CurrentVideoId[] = "current-tracks/video/id";
+inline constexpr char CurrentVideoAlbumArt[] = "current-tracks/video/albumart";
 
 // libavformat's name for MPEG program streams (MPEG-1 and MPEG-2 .mpg).
 inline constexpr char FormatMpegPs[] = "mpeg";

@@ -50,7 +50,8 @@ int64_t intValue(const mpv_event_property& property) {
 
 } // namespace
 
-MpvSession::MpvSession(QObject* parent) : QObject(parent) {}
+MpvSession::MpvSession(std::shared_ptr<MpvLibrary> library, QObject* parent)
+    : QObject(parent), m_library(std::move(library)) {}
 
 MpvSession::~MpvSession() = default;
 
@@ -65,7 +66,7 @@ MpvHandle* MpvSession::player() const {
 bool MpvSession::start() {
     if (m_client)
         return m_engineReady;
-    m_client = std::make_unique<MpvClient>();
+    m_client = std::make_unique<MpvClient>(m_library);
     connect(m_client.get(), &MpvClient::eventArrived, this, &MpvSession::handleEvent);
     connect(m_client.get(), &MpvClient::seekLanded, this, &MpvSession::syncPosition);
     namespace N = MpvName;
@@ -75,10 +76,10 @@ bool MpvSession::start() {
         // comes next (another play or stop).
         {N::KeepOpenPause, N::No},
         // No messages of mpv's own drawn over the picture.
-        {N::OsdLevel, "0"},
+        {N::OsdLevel, N::Zero},
         // Frames are drawn on the UI thread, which must never wait for a
         // frame's display time.
-        {N::VideoTimingOffset, "0"},
+        {N::VideoTimingOffset, N::Zero},
         {N::AudioPitchCorrection, N::Yes},
         {N::HrSeek, N::Yes},
         // Decoding stays on the processor: no probing for GPU decoders that a
@@ -93,16 +94,15 @@ bool MpvSession::start() {
                                      : "libmpv could not make a player");
         return false;
     }
-    mpv_handle* h = m_mpv->get();
-    mpv_observe_property(h, ObservePause, N::Pause, MPV_FORMAT_FLAG);
-    mpv_observe_property(h, ObserveTimePos, N::TimePos, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, ObserveDuration, N::Duration, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, ObserveEof, N::EofReached, MPV_FORMAT_FLAG);
-    mpv_observe_property(h, ObserveDisplayWidth, N::VideoDisplayWidth, MPV_FORMAT_INT64);
-    mpv_observe_property(h, ObserveDisplayHeight, N::VideoDisplayHeight, MPV_FORMAT_INT64);
-    mpv_observe_property(h, ObserveContainerFps, N::ContainerFps, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, ObserveEstimatedFps, N::EstimatedVfFps, MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, ObserveVid, N::Vid, MPV_FORMAT_STRING);
+    m_mpv->observe(ObservePause, N::Pause, MPV_FORMAT_FLAG);
+    m_mpv->observe(ObserveTimePos, N::TimePos, MPV_FORMAT_DOUBLE);
+    m_mpv->observe(ObserveDuration, N::Duration, MPV_FORMAT_DOUBLE);
+    m_mpv->observe(ObserveEof, N::EofReached, MPV_FORMAT_FLAG);
+    m_mpv->observe(ObserveDisplayWidth, N::VideoDisplayWidth, MPV_FORMAT_INT64);
+    m_mpv->observe(ObserveDisplayHeight, N::VideoDisplayHeight, MPV_FORMAT_INT64);
+    m_mpv->observe(ObserveContainerFps, N::ContainerFps, MPV_FORMAT_DOUBLE);
+    m_mpv->observe(ObserveEstimatedFps, N::EstimatedVfFps, MPV_FORMAT_DOUBLE);
+    m_mpv->observe(ObserveVid, N::Vid, MPV_FORMAT_STRING);
     m_mpv->setDouble(MpvName::Speed, m_rate);
     m_engineReady = true;
     return true;
@@ -289,7 +289,8 @@ void MpvSession::failNow(int code, const QString& description) {
     m_pendingLoad = false;
     m_stopped = true;
     m_paused = true;
-    qCWarning(lcMovie) << "open or play failed:" << code << mpv_error_string(code) << description;
+    qCWarning(lcMovie) << "open or play failed:" << code << mpvErrorText(code, *m_library)
+                       << description;
     emit failed(code, description);
 }
 

@@ -10,6 +10,7 @@
 
 class MpvClient;
 class MpvHandle;
+class MpvLibrary;
 
 // The movie control's session with libmpv: the player, its events and the
 // properties it observes, what is known about the file now asked for, the
@@ -50,7 +51,8 @@ public:
         bool eof = false;
     };
 
-    explicit MpvSession(QObject* parent = nullptr);
+    // The player is made with `library` when the session starts.
+    explicit MpvSession(std::shared_ptr<MpvLibrary> library, QObject* parent = nullptr);
     ~MpvSession() override;
 
     // Makes and starts the player, once; false when libmpv could not, and
@@ -129,6 +131,7 @@ private:
     double toUnit(double seconds, bool whole) const;
     double fromUnit(double value) const;
 
+    const std::shared_ptr<MpvLibrary> m_library;
     std::unique_ptr<MpvClient> m_client;
     MpvHandle* m_mpv = nullptr; // the client's player, once started
     bool m_engineReady = false;

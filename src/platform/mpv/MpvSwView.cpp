@@ -39,8 +39,7 @@ MpvSwView::MpvSwView(MpvHandle& mpv, Hooks hooks, QWidget* parent)
     };
     m_ownsRenderContext = m_mpv.createRenderContext(params);
     if (m_ownsRenderContext)
-        mpv_render_context_set_update_callback(m_mpv.renderContext(), &MpvSwView::updateCallback,
-                                               this);
+        m_mpv.setRenderUpdateCallback(&MpvSwView::updateCallback, this);
     QMetaObject::invokeMethod(
         this,
         [this] {

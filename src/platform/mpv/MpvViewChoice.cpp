@@ -72,6 +72,9 @@ MovieViewChoice chooseMovieView(const QString& setting, bool glWidgets,
 MovieViewChoice chooseMovieViewHere() {
     return chooseMovieView(
         qEnvironmentVariable("VISTREL_MOVIE_RENDER"), platformOffersGlWidgets(), [] {
+            // Kept for the process on purpose: the machine's renderer does not
+            // change while the program runs, and asking costs an OpenGL
+            // context and the driver's loading.
             static const QString renderer = gpuDevicePresent() ? probeGlRenderer() : QString();
             return renderer;
         });

@@ -46,9 +46,6 @@ public:
     void SetHelpFile(const QString& file) { m_helpFile = file; }
 
     // What the desktop's media controls ask of the window (WindowCommands).
-    bool CommandEnabled(Command command) const override;
-    bool SpeedsEnabled() const override;
-    double CheckedSpeed() const override;
     void ChooseSpeed(double rate) override;
     void RunCommand(Command command) override;
     void Raise() override;
@@ -140,11 +137,6 @@ public:
     void TechSupport1Click();
     void VistrelHomePage1Click();
     void MTS2Click();
-
-signals:
-    // A command of the window became reachable or not, or another speed was
-    // checked.
-    void CommandsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -294,6 +294,9 @@ void TstMainForm::availabilitySwitches() {
     FormFixture f;
     f.ui().ProgressBar1->setEnabled(false); // neither routine touches it
 
+    // Each shows what the player offers: the commands once an engine has
+    // taken media, none once they are withdrawn.
+    f->player().giveToMovie(QString());
     f->CheckEmAll();
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
@@ -306,6 +309,7 @@ void TstMainForm::availabilitySwitches() {
     QVERIFY(!f.ui().BarGuageBtn->isEnabled());
 
     f.ui().ProgressBar1->setEnabled(true);
+    f->player().withdrawCommands();
     f->UncheckEmAll();
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
@@ -333,6 +337,7 @@ void TstMainForm::buttonsFollowWithinOneTick() {
     // After an open, what the open routine switched off after CheckEmAll
     // stays reachable on its button until the next tick.
     f.timer()->stop();
+    f->player().giveToMovie(QString());
     f->CheckEmAll();
     f.ui().Shuffle1->setEnabled(false);
     QVERIFY(f.ui().ShuffleBtn->isEnabled());

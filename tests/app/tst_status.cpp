@@ -186,6 +186,8 @@ void TstStatus::deviceTexts() {
             f.player->Pause();
     }
     driver->setPosition(position);
+    // The display shows the player's reading, as after every command and tick.
+    f->player().poll();
     f->MIDIDisplay();
 
     QCOMPARE(f.ui().Time->text(), time);

@@ -63,6 +63,12 @@ struct Bench {
         player.readDisc();
         drivers->last()->clearCalls();
     }
+    // The status tick's disc display: a reading of the engines, then the disc
+    // as it found it.
+    Player::DiscReading tick() {
+        player.poll();
+        return player.readDisc();
+    }
     QStringList deviceCalls() const {
         return drivers->last() ? drivers->last()->calls() : QStringList();
     }
@@ -286,7 +292,7 @@ void TstPlayer::midiCommands() {
     }
     Run(b.player, command);
     QCOMPARE(b.deviceCalls(), calls);
-    QCOMPARE(int(b.player.deviceMode()), mode);
+    QCOMPARE(int(b.device.Mode()), mode);
     // Play asks the device for its notices: the status poll follows it from then on.
     QCOMPARE(b.player.devicePolled(), true);
     QVERIFY(b.movie.calls.isEmpty());
@@ -326,7 +332,7 @@ void TstPlayer::discReadingConvertsToMilliseconds() {
     b.openDisc();
     b.player.play();
     b.drivers->clock().advance(playedMs);
-    const Player::DiscReading r = b.player.readDisc();
+    const Player::DiscReading r = b.tick();
     QCOMPARE(r.mode, mpPlaying);
     QCOMPARE(r.trackCount, 3);
     QCOMPARE(r.discLengthMs, qint64(625000));
@@ -377,11 +383,11 @@ void TstPlayer::stopOnTheDisc() {
     b.drivers->clock().advance(playedMs);
     if (!playing)
         b.player.stopDevice();
-    b.player.readDisc();
+    b.tick();
     b.drivers->last()->clearCalls();
     b.player.stop();
     QCOMPARE(b.deviceCalls(), calls);
-    QCOMPARE(b.player.deviceMode(), mpStopped);
+    QCOMPARE(b.device.Mode(), mpStopped);
 }
 
 void TstPlayer::trackSteps() {
@@ -391,9 +397,9 @@ void TstPlayer::trackSteps() {
     b.drivers->clock().advance(10000);
     b.player.seekNextTrack();
     QCOMPARE(b.player.currentTrack(), 2);
-    QCOMPARE(b.player.deviceMode(), mpStopped);
+    QCOMPARE(b.device.Mode(), mpStopped);
     b.player.resume();
-    QCOMPARE(b.player.deviceMode(), mpPlaying);
+    QCOMPARE(b.device.Mode(), mpPlaying);
     b.player.seekNextTrack();
     QCOMPARE(b.player.currentTrack(), 3);
     b.drivers->clock().advance(500);
@@ -419,7 +425,7 @@ void TstPlayer::shufflePick() {
     QVERIFY(picked >= 1 && picked <= 5);
     // The device starts at the start of the picked track.
     QCOMPARE(b.device.PositionMs(), b.device.TrackPositionMs(picked));
-    QCOMPARE(b.player.deviceMode(), mpPlaying);
+    QCOMPARE(b.device.Mode(), mpPlaying);
     // The same seed picks the same track again.
     b.player.stopDevice();
     b.player.play();
@@ -428,7 +434,7 @@ void TstPlayer::shufflePick() {
     b.player.readDisc();
     QVERIFY(!b.player.picksAgain());
     b.drivers->last()->setPosition(b.device.TrackPositionMs(picked % 5 + 1) * 75 / 1000);
-    b.player.readDisc();
+    b.tick();
     QVERIFY(b.player.picksAgain());
 }
 
@@ -457,8 +463,8 @@ void TstPlayer::discRules() {
         QVERIFY(b.player.toggleLoop());
     b.player.play();
     b.drivers->clock().advance(playedMs);
-    b.player.readDisc();
-    b.player.readDisc(); // the length shown is the current track's now
+    b.tick();
+    b.tick(); // the length shown is the current track's now
     if (stopAfter)
         b.player.stopDevice();
     QCOMPARE(b.player.atEndOfLastTrack(), atEnd);
@@ -487,6 +493,7 @@ void TstPlayer::replayAfterNotice() {
     if (playedMs < 10000)
         b.player.stopDevice();
     QCoreApplication::sendPostedEvents();
+    b.player.poll();
     QCOMPARE(b.player.replaysAfterNotice(), replays);
     QCOMPARE(b.player.replaysAtEnd(), replays);
     QCOMPARE(b.device.TimeFormat(), tfMilliseconds);
@@ -551,8 +558,8 @@ void TstPlayer::midiCue() {
     // Back also steps the device (one tenth of the length) first, from where
     // it stands; only then is the whole-second cue taken.
     if (forward)
-        QCOMPARE(b.player.devicePositionMs(), positionMs);
-    QCOMPARE(b.player.deviceMode(), mpPlaying);
+        QCOMPARE(b.device.PositionMs(), positionMs);
+    QCOMPARE(b.device.Mode(), mpPlaying);
 
     // A text that is no whole number stops the cue before the device moves.
     b.drivers->last()->clearCalls();
@@ -577,7 +584,8 @@ void TstPlayer::progressReadsTimeWithoutSwitchingUnits() {
     b.movie.displayMode = displayMode;
     b.movie.position = position;
     b.movie.duration = duration;
-    const Player::Progress p = b.player.progress();
+    b.player.poll();
+    const Player::Progress p = b.player.report();
     QVERIFY(p.hasMedia);
     QCOMPARE(p.positionMs, 4000.0);
     QCOMPARE(p.lengthMs, 10000.0);
@@ -589,8 +597,8 @@ void TstPlayer::progressReadsTimeWithoutSwitchingUnits() {
     d.openDisc();
     d.player.play();
     d.drivers->clock().advance(203000);
-    d.player.readDisc();
-    const Player::Progress disc = d.player.progress();
+    d.player.poll();
+    const Player::Progress disc = d.player.report();
     QCOMPARE(disc.discTrack, 2);
     QCOMPARE(disc.lengthMs, 185000.0);
     QCOMPARE(disc.positionMs, 3000.0);
@@ -609,8 +617,8 @@ void TstPlayer::seekToMovesInTime() {
     m.openMidi();
     m.player.play();
     m.player.seekTo(30000);
-    QCOMPARE(m.player.devicePositionMs(), qint64(30000));
-    QCOMPARE(m.player.deviceMode(), mpPlaying);
+    QCOMPARE(m.device.PositionMs(), qint64(30000));
+    QCOMPARE(m.device.Mode(), mpPlaying);
 }
 
 void TstPlayer::endingAfterFailedOpen() {
@@ -621,7 +629,7 @@ void TstPlayer::endingAfterFailedOpen() {
     b.player.endAfterFailedOpen();
     QCOMPARE(ended.count(), 1);
     QVERIFY(b.player.ending());
-    QVERIFY(!b.player.progress().hasMedia);
+    QVERIFY(!b.player.report().hasMedia);
 }
 
 // Commands in, the news of what they changed out; a command or a poll that
@@ -737,7 +745,7 @@ void TstPlayer::newsOfWhatChanged() {
         b.player.readDisc();
     } else if (step == QLatin1String("into track 2")) {
         b.drivers->clock().advance(203000);
-        b.player.readDisc();
+        b.player.poll();
     } else if (step == QLatin1String("ending")) {
         b.player.endAfterFailedOpen();
     } else {

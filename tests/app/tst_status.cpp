@@ -41,6 +41,8 @@ private slots:
     void failedTickShowsOneBoxAndTickingGoesOn();
     void failedReopenEndsTheTick_data();
     void failedReopenEndsTheTick();
+    void oneReadingATick_data();
+    void oneReadingATick();
 };
 
 void TstStatus::discDisplay() {
@@ -395,6 +397,50 @@ void TstStatus::failedReopenEndsTheTick() {
     // The ticks until the program has ended touch nothing.
     f->Timer1Timer();
     QCOMPARE(f.errors.size(), 1);
+}
+
+// A tick reads the engines as one poll does, and its displays show what that
+// reading found.
+void TstStatus::oneReadingATick_data() {
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<QString>("shown"); // TrackLength's text after the tick
+    QTest::newRow("movie") << "movie"
+                           << "in Seconds:   1.00";
+    QTest::newRow("midi") << "midi"
+                          << "Seconds: 1.00 ";
+    QTest::newRow("disc") << "disc"
+                          << "Track Length is 6:22";
+}
+
+void TstStatus::oneReadingATick() {
+    QFETCH(QString, media);
+    QFETCH(QString, shown);
+    FormFixture f;
+    if (media == QLatin1String("movie"))
+        OpenThroughDialog(f, QStringLiteral("clip.avi"));
+    else if (media == QLatin1String("midi"))
+        OpenMidi(f, 61200);
+    else
+        OpenDisc(f, TwelveTracks);
+    f->PlayBtnClick();
+    f->Timer1Timer();
+    f.movie->advance(1);
+    f.drivers->clock().advance(1000);
+    const auto engineReads = [&] {
+        int reads = f.drivers->last() ? f.drivers->last()->reads() : 0;
+        for (int n : std::as_const(f.movie->reads))
+            reads += n;
+        return reads;
+    };
+    int before = engineReads();
+    f->player().poll();
+    const int onePoll = engineReads() - before;
+    QVERIFY(onePoll > 0);
+    before = engineReads();
+    f->Timer1Timer();
+    QCOMPARE(engineReads() - before, onePoll);
+    QCOMPARE(f.ui().TrackLength->text(), shown);
+    QVERIFY(f.errors.isEmpty());
 }
 
 QTEST_MAIN(TstStatus)

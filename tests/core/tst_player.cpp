@@ -161,6 +161,12 @@ private slots:
     void newsOfWhatChanged_data();
     void newsOfWhatChanged();
     void newsOfTheRate();
+    void commandsReachableAfterEachStep_data();
+    void commandsReachableAfterEachStep();
+    void reportAfterPoll_data();
+    void reportAfterPoll();
+    void readingTheReportCallsNoEngine_data();
+    void readingTheReportCallsNoEngine();
 };
 
 void TstPlayer::startsWithNothingOpen() {
@@ -767,6 +773,195 @@ void TstPlayer::newsOfTheRate() {
     QCOMPARE(heard.take(), (QStringList{"rate:1.5", "rate:1"}));
     QCOMPARE(b.player.rate(), 1.0);
     QCOMPARE(b.movie.rate, 1.0);
+}
+
+// What the player offers after each step of the window's open routines: the
+// commands switched together, the cue commands and the speeds. Open and Exit
+// are always offered.
+void TstPlayer::commandsReachableAfterEachStep_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("cue");
+    QTest::addColumn<bool>("speeds");
+    QTest::addColumn<int>("changes"); // how often reachableChanged came
+    QTest::newRow("nothing opened") << QStringList{} << false << false << false << 0;
+    QTest::newRow("movie") << QStringList{"movie"} << true << true << true << 1;
+    QTest::newRow("midi") << QStringList{"midi"} << true << true << false << 1;
+    QTest::newRow("disc") << QStringList{"disc"} << true << false << false << 2;
+    QTest::newRow("other on the movie control")
+        << QStringList{"other"} << true << true << true << 1;
+    // The control fails while the name is given: the device takes the file
+    // inside, the control's switches follow, and the device takes it again.
+    QTest::newRow("other falls back to the device")
+        << QStringList{"other fails"} << true << true << false << 3;
+    QTest::newRow("withdrawn before the device closes")
+        << QStringList{"midi", "withdraw"} << false << false << false << 2;
+    QTest::newRow("withdrawn, then a movie")
+        << QStringList{"midi", "withdraw", "movie"} << true << true << true << 3;
+    QTest::newRow("a movie, then a disc")
+        << QStringList{"movie", "disc"} << true << false << false << 3;
+    QTest::newRow("a failed device open changes nothing")
+        << QStringList{"movie", "failing midi"} << true << true << true << 1;
+}
+
+void TstPlayer::commandsReachableAfterEachStep() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, on);
+    QFETCH(bool, cue);
+    QFETCH(bool, speeds);
+    QFETCH(int, changes);
+    Bench b;
+    QSignalSpy changed(&b.player, &Player::reachableChanged);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("movie")) {
+            b.openMovie(mrMovie);
+        } else if (step == QLatin1String("midi")) {
+            b.openMidi();
+        } else if (step == QLatin1String("disc")) {
+            b.openDisc();
+        } else if (step == QLatin1String("withdraw")) {
+            b.player.withdrawCommands();
+            b.player.closeDevice();
+        } else if (step == QLatin1String("failing midi")) {
+            b.drivers->setScript(MciDriverFactory::Sequencer,
+                                 FakeMciDriver::Script::failing(QStringLiteral("no synth")));
+            b.player.select(mrAudio, dtSequencer);
+            b.player.switchOff();
+            b.player.switchToDevice(b.file(QStringLiteral("song.mid")));
+            QVERIFY_THROWS_EXCEPTION(std::exception, b.player.openDevice());
+        } else {
+            const QString name = b.file(QStringLiteral("clip.xyz"));
+            const bool fails = step == QLatin1String("other fails");
+            b.movie.openFails = fails;
+            QObject::connect(&b.movie, &TActiveMovie::OnError, &b.player, [&] {
+                b.player.switchToDevice(name);
+                b.player.openDevice();
+            });
+            b.player.select(mrOther);
+            b.player.switchOff();
+            QCOMPARE(b.player.giveOtherToMovie(name), fails);
+            if (fails) {
+                b.player.switchToDevice(name);
+                b.player.openDevice();
+            }
+        }
+    }
+    using C = Player::Command;
+    QVERIFY(b.player.reachable(C::Open) && b.player.reachable(C::Exit));
+    QCOMPARE(b.player.commandsReachable(), on);
+    for (C command : {C::Play, C::Pause, C::Stop, C::Forward, C::Rewind})
+        QCOMPARE(b.player.reachable(command), on);
+    QCOMPARE(b.player.reachable(C::CueForward), cue);
+    QCOMPARE(b.player.reachable(C::CueReview), cue);
+    QCOMPARE(b.player.speedsReachable(), speeds);
+    QCOMPARE(changed.count(), changes);
+}
+
+// The report follows the engines only at a poll (or a command); in between it
+// says what the last one found.
+void TstPlayer::reportAfterPoll_data() {
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<int>("discTrack");
+    QTest::addColumn<double>("positionMs");
+    QTest::addColumn<double>("lengthMs");
+    QTest::addColumn<Player::Playback>("status");
+    QTest::newRow("movie plays on")
+        << "movie" << 0 << 6000.0 << 10000.0 << Player::Playback::Playing;
+    QTest::newRow("midi plays on") << "midi" << 0 << 2000.0 << 60000.0 << Player::Playback::Playing;
+    QTest::newRow("disc plays into track 2")
+        << "disc" << 2 << 3000.0 << 185000.0 << Player::Playback::Playing;
+}
+
+void TstPlayer::reportAfterPoll() {
+    QFETCH(QString, media);
+    QFETCH(int, discTrack);
+    QFETCH(double, positionMs);
+    QFETCH(double, lengthMs);
+    QFETCH(Player::Playback, status);
+    Bench b;
+    qint64 played = 2000;
+    if (media == QLatin1String("movie")) {
+        b.openMovie(mrMovie);
+    } else if (media == QLatin1String("midi")) {
+        b.openMidi();
+    } else {
+        b.openDisc();
+        played = 203000;
+    }
+    b.player.play();
+    const Player::Progress before = b.player.report();
+    QCOMPARE(before.status, status);
+    b.movie.advance(double(played) / 1000);
+    b.drivers->clock().advance(played);
+    QCOMPARE(b.player.report().positionMs, before.positionMs);
+
+    b.player.poll();
+    const Player::Progress& p = b.player.report();
+    QVERIFY(p.hasMedia);
+    QCOMPARE(p.discTrack, discTrack);
+    QCOMPARE(p.positionMs, positionMs);
+    QCOMPARE(p.lengthMs, lengthMs);
+    QCOMPARE(p.status, status);
+    // The reading it came from is the one the window shows.
+    const Player::Reading& r = b.player.reading();
+    if (media == QLatin1String("movie")) {
+        QVERIFY(r.movie && !r.device);
+        QCOMPARE(r.moviePosition, 6.0);
+        QCOMPARE(r.movieState, int(TActiveMovie::Running));
+    } else {
+        QVERIFY(r.device && !r.movie);
+        QCOMPARE(r.devicePositionMs, b.device.PositionMs());
+        QCOMPARE(r.deviceMode, mpPlaying);
+        QCOMPARE(r.tracks.size(), media == QLatin1String("disc") ? 3 : 0);
+    }
+}
+
+// What the desktop asks of the player, and what the displays show, reads no
+// engine: only a poll or a command does.
+void TstPlayer::readingTheReportCallsNoEngine_data() {
+    QTest::addColumn<QString>("media");
+    QTest::newRow("movie") << "movie";
+    QTest::newRow("midi") << "midi";
+    QTest::newRow("disc") << "disc";
+}
+
+void TstPlayer::readingTheReportCallsNoEngine() {
+    QFETCH(QString, media);
+    Bench b;
+    if (media == QLatin1String("movie"))
+        b.openMovie(mrMovie);
+    else if (media == QLatin1String("midi"))
+        b.openMidi();
+    else
+        b.openDisc();
+    b.player.play();
+    b.movie.advance(1);
+    b.drivers->clock().advance(1000);
+    const auto engineReads = [&] {
+        int reads = b.drivers->last() ? b.drivers->last()->reads() : 0;
+        for (int n : std::as_const(b.movie.reads))
+            reads += n;
+        return reads;
+    };
+    const int before = engineReads();
+    const Player::Progress report = b.player.report();
+    const Player::Reading reading = b.player.reading();
+    using C = Player::Command;
+    for (C command : {C::Open, C::Exit, C::Play, C::Pause, C::Stop, C::Forward, C::Rewind,
+                      C::CueForward, C::CueReview})
+        b.player.reachable(command);
+    b.player.speedsReachable();
+    b.player.rate();
+    b.player.replaysAtEnd();
+    b.player.restartsStoppedDisc();
+    if (media == QLatin1String("disc"))
+        b.player.readDisc();
+    QCOMPARE(engineReads(), before);
+    QVERIFY(report.hasMedia);
+    // A poll reads them; the engines have moved on since the last report.
+    b.player.poll();
+    QVERIFY(engineReads() > before);
+    QVERIFY(b.player.report().positionMs > report.positionMs);
 }
 
 QTEST_MAIN(TstPlayer)

@@ -112,7 +112,7 @@ void TstMainForm::layout() {
     FormFixture f;
     f->resize(outer);
     QCOMPARE(f->frameGeometry().size(), outer);
-    f->CleanUpForm();
+    f.cleanUpForm();
 
     QCOMPARE(f.ui().ToolPanel->pos(), tool);
     QCOMPARE(f.ui().OptionsPanel->pos(), options);
@@ -139,7 +139,7 @@ void TstMainForm::silverFrameFollowsMovieSize() {
     QFETCH(QRect, silver);
     FormFixture f;
     f.movie->resize(movie);
-    f->CleanUpForm();
+    f.cleanUpForm();
     QCOMPARE(f.ui().SilverPanel->geometry(), silver);
     QCOMPARE(f.movie->geometry(), QRect(QPoint(6, 8), movie));
 }
@@ -297,7 +297,7 @@ void TstMainForm::availabilitySwitches() {
     // Each shows what the player offers: the commands once an engine has
     // taken media, none once they are withdrawn.
     f->player().giveToMovie(QString());
-    f->CheckEmAll();
+    f.checkEmAll();
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
             continue;
@@ -310,7 +310,7 @@ void TstMainForm::availabilitySwitches() {
 
     f.ui().ProgressBar1->setEnabled(true);
     f->player().withdrawCommands();
-    f->UncheckEmAll();
+    f.uncheckEmAll();
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
             continue;
@@ -338,7 +338,7 @@ void TstMainForm::buttonsFollowWithinOneTick() {
     // stays reachable on its button until the next tick.
     f.timer()->stop();
     f->player().giveToMovie(QString());
-    f->CheckEmAll();
+    f.checkEmAll();
     f.ui().Shuffle1->setEnabled(false);
     QVERIFY(f.ui().ShuffleBtn->isEnabled());
     f->Timer1Timer();

@@ -190,7 +190,7 @@ void TstStatus::deviceTexts() {
     driver->setPosition(position);
     // The display shows the player's reading, as after every command and tick.
     f->player().poll();
-    f->MIDIDisplay();
+    f.midiDisplay();
 
     QCOMPARE(f.ui().Time->text(), time);
     QCOMPARE(f.ui().TrackLength->text(), trackLength);

@@ -1,5 +1,6 @@
 // The 100 ms status poll: the CD, device and movie displays, the gauge and
 // the CD tray.
+#include "fakes/EngineReads.h"
 #include "platform/widgets/TGauge.h"
 #include "platform/widgets/TPanel.h"
 #include "support/PlaybackSetup.h"
@@ -426,12 +427,7 @@ void TstStatus::oneReadingATick() {
     f->Timer1Timer();
     f.movie->advance(1);
     f.drivers->clock().advance(1000);
-    const auto engineReads = [&] {
-        int reads = f.drivers->last() ? f.drivers->last()->reads() : 0;
-        for (int n : std::as_const(f.movie->reads))
-            reads += n;
-        return reads;
-    };
+    const auto engineReads = [&] { return EngineReads(*f.movie, *f.drivers); };
     int before = engineReads();
     f->player().poll();
     const int onePoll = engineReads() - before;

@@ -1,6 +1,7 @@
 // The player as a state machine over the fake engines, with no window: commands
 // in, signals and engine calls out.
 #include "core/Player.h"
+#include "fakes/EngineReads.h"
 #include "fakes/FakeMciDriver.h"
 #include "fakes/FakeMovie.h"
 #include "platform/VistrelError.h"
@@ -937,12 +938,7 @@ void TstPlayer::readingTheReportCallsNoEngine() {
     b.player.play();
     b.movie.advance(1);
     b.drivers->clock().advance(1000);
-    const auto engineReads = [&] {
-        int reads = b.drivers->last() ? b.drivers->last()->reads() : 0;
-        for (int n : std::as_const(b.movie.reads))
-            reads += n;
-        return reads;
-    };
+    const auto engineReads = [&] { return EngineReads(b.movie, *b.drivers); };
     const int before = engineReads();
     const Player::Progress report = b.player.report();
     const Player::Reading reading = b.player.reading();

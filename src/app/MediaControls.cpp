@@ -27,56 +27,48 @@ bool MediaControls::Accepting() const {
     return !m_window.player().ending() && QApplication::activeModalWidget() == nullptr;
 }
 
-QString MediaControls::trackKey() const {
-    const Player& player = m_window.player();
-    if (player.route() == mrCD)
+bool MediaControls::reachable(WindowCommands::Command command) const {
+    return m_window.player().reachable(command);
+}
+
+// The media as the player last reported it: the engine and the name.
+QString MediaControls::trackKey(const Player::Progress& report) const {
+    if (report.discTrack > 0)
         return QStringLiteral("cd");
-    return (player.movieServes() ? QStringLiteral("movie:") : QStringLiteral("device:")) +
-           player.loadedFileName();
+    return (m_window.player().movieServes() ? QStringLiteral("movie:")
+                                            : QStringLiteral("device:")) +
+           report.fileName;
 }
 
 MediaControlsState MediaControls::Read() {
     using Command = WindowCommands::Command;
+    const Player& player = m_window.player();
     MediaControlsState s;
-    s.canPlay = m_window.CommandEnabled(Command::Play);
-    s.canPause = m_window.CommandEnabled(Command::Pause);
-    s.canGoNext = m_window.CommandEnabled(Command::Forward);
-    s.canGoPrevious = m_window.CommandEnabled(Command::Rewind);
-    const bool canCue =
-        m_window.CommandEnabled(Command::CueForward) && m_window.CommandEnabled(Command::CueReview);
-    if (m_window.SpeedsEnabled()) {
+    s.canPlay = reachable(Command::Play);
+    s.canPause = reachable(Command::Pause);
+    s.canGoNext = reachable(Command::Forward);
+    s.canGoPrevious = reachable(Command::Rewind);
+    const bool canCue = reachable(Command::CueForward) && reachable(Command::CueReview);
+    if (player.speedsReachable()) {
         s.minimumRate = 0.5;
         s.maximumRate = 2.0;
-        s.rate = m_window.CheckedSpeed();
+        s.rate = player.rate();
     }
-    Player::Progress progress;
-    try {
-        progress = m_window.player().progress();
-    } catch (...) {
-        MediaControlsState nothing;
-        nothing.canPlay = s.canPlay;
-        nothing.canPause = s.canPause;
-        nothing.canGoNext = s.canGoNext;
-        nothing.canGoPrevious = s.canGoPrevious;
-        nothing.rate = s.rate;
-        nothing.minimumRate = s.minimumRate;
-        nothing.maximumRate = s.maximumRate;
-        return nothing;
-    }
-    s.hasTrack = progress.hasMedia;
-    const QString fileName = progress.fileName;
-    const int discTrack = progress.discTrack;
+    const Player::Progress& report = player.report();
+    s.hasTrack = report.hasMedia;
+    const QString& fileName = report.fileName;
+    const int discTrack = report.discTrack;
     if (discTrack > 0)
         s.title = QCoreApplication::translate("MediaControls", "Track %1").arg(discTrack);
-    s.lengthUs = MsToUs(progress.lengthMs);
-    s.positionUs = MsToUs(progress.positionMs);
-    s.status = progress.status == Player::Progress::Status::Playing  ? QStringLiteral("Playing")
-               : progress.status == Player::Progress::Status::Paused ? QStringLiteral("Paused")
-                                                                     : QStringLiteral("Stopped");
-    s.moviePlaying = progress.moviePlaying;
+    s.lengthUs = MsToUs(report.lengthMs);
+    s.positionUs = MsToUs(report.positionMs);
+    s.status = report.status == Player::Progress::Status::Playing  ? QStringLiteral("Playing")
+               : report.status == Player::Progress::Status::Paused ? QStringLiteral("Paused")
+                                                                   : QStringLiteral("Stopped");
+    s.moviePlaying = report.moviePlaying;
 
     if (s.hasTrack) {
-        const QString key = trackKey();
+        const QString key = trackKey(report);
         if (key != m_trackKey) {
             m_trackKey = key;
             ++m_trackSerial;
@@ -97,7 +89,7 @@ void MediaControls::runCommand(WindowCommands::Command command) {
     if (!Accepting())
         return;
     m_window.RunHandler([&] {
-        if (m_window.CommandEnabled(command))
+        if (reachable(command))
             m_window.RunCommand(command);
     });
 }
@@ -151,7 +143,7 @@ bool MediaControls::Seek(qint64 offsetUs) {
     const qint64 target = offsetUs < -s.positionUs ? 0 : s.positionUs + offsetUs;
     bool moved = false;
     m_window.RunHandler([&] {
-        if (m_window.CommandEnabled(WindowCommands::Command::CueForward)) {
+        if (reachable(WindowCommands::Command::CueForward)) {
             seekTo(target);
             moved = true;
         }
@@ -167,7 +159,7 @@ bool MediaControls::SetPosition(const QString& trackId, qint64 positionUs) {
         return false;
     bool moved = false;
     m_window.RunHandler([&] {
-        if (m_window.CommandEnabled(WindowCommands::Command::CueForward)) {
+        if (reachable(WindowCommands::Command::CueForward)) {
             seekTo(positionUs);
             moved = true;
         }
@@ -184,7 +176,10 @@ void MediaControls::SetRate(double rate) {
     }
     if (rate < 0.5 || rate > 2.0)
         return;
-    m_window.RunHandler([&] { m_window.ChooseSpeed(rate); });
+    m_window.RunHandler([&] {
+        if (m_window.player().speedsReachable())
+            m_window.ChooseSpeed(rate);
+    });
 }
 
 QString MediaControls::LocalFileOf(const QString& uri) {
@@ -206,7 +201,7 @@ bool MediaControls::OpenUri(const QString& uri) {
         return false;
     if (Accepting()) {
         m_window.RunHandler([&] {
-            if (m_window.CommandEnabled(WindowCommands::Command::Open))
+            if (reachable(WindowCommands::Command::Open))
                 m_window.OpenNamedFile(path);
         });
     }

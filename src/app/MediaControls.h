@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/WindowCommands.h"
+#include "core/Player.h"
 
 #include <QString>
 
 // What the desktop's media controls show of the player: where the media
-// stands as the player reports it, and which commands the window offers.
+// stood by the player's last report, and which commands it offers.
 struct MediaControlsState {
     QString status = QStringLiteral("Stopped"); // "Playing", "Paused" or "Stopped"
     bool hasTrack = false;
@@ -30,14 +31,14 @@ struct MediaControlsState {
 
 // The player's commands as the desktop asks for them. Each one runs the
 // handler of the window's matching command, through the window's handler
-// guard, and only while that command is enabled; nothing runs while one of the
+// guard, and only while the player offers that command; nothing runs while one of the
 // window's dialogs or message boxes is open, as the user could not reach the
 // window either.
 class MediaControls {
 public:
     explicit MediaControls(WindowCommands& window);
 
-    // Never throws: an engine that fails to answer reads as nothing open.
+    // What the player last reported; reads no engine and never throws.
     MediaControlsState Read();
 
     // Whether commands are taken now.
@@ -69,7 +70,8 @@ public:
 private:
     void runCommand(WindowCommands::Command command);
     void seekTo(qint64 positionUs);
-    QString trackKey() const;
+    bool reachable(WindowCommands::Command command) const;
+    QString trackKey(const Player::Progress& report) const;
 
     WindowCommands& m_window;
     QString m_trackKey;

@@ -202,18 +202,10 @@ void TMainForm::connectHandlers() {
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, guarded(&TMainForm::Edit1Change));
 
-    // The tick shows what the engines did on their own; the player then
-    // reports it to whoever listens.
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        m_guard->RunTick([this] { Timer1Timer(); });
-        m_player->poll();
-    });
-    // The desktop's controls hear when a command becomes reachable or not,
-    // or another speed is checked.
-    for (QAction* entry :
-         {ui->Open1, ui->Exit1, ui->Play1, ui->Pause1, ui->Stop1, ui->Forward1, ui->Rewind1,
-          ui->CueForward1, ui->CueReview1, ui->MS05X, ui->MS10X, ui->MS15X, ui->MS20X})
-        connect(entry, &QAction::changed, this, &TMainForm::CommandsChanged);
+    // The tick shows what the engines did on their own, as the player reads
+    // and reports it.
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { m_guard->RunTick([this] { Timer1Timer(); }); });
 
     connect(Movie1, &TActiveMovie::OnOpenComplete, this, guarded(&TMainForm::Movie1OpenComplete));
     connect(Movie1, &TActiveMovie::OnError, this,

@@ -45,26 +45,13 @@ public:
     QString HelpFile() const { return m_helpFile; }
     void SetHelpFile(const QString& file) { m_helpFile = file; }
 
-    // What the desktop's media controls ask of the window (WindowCommands).
-    bool CommandEnabled(Command command) const override;
-    bool SpeedsEnabled() const override;
-    double CheckedSpeed() const override;
-    void ChooseSpeed(double rate) override;
-    void RunCommand(Command command) override;
-    void Raise() override;
-
     // The About box, made by the program entry after the form; not owned.
     bool HasAboutBox() const { return MediaAboutBox != nullptr; }
     void SetAboutBox(TMediaAboutBox* box) { MediaAboutBox = box; }
 
-    // Events.
+    // The 100 ms status tick, as Timer1 runs it.
     void Timer1Timer();
-    void Movie1OpenComplete();
-    void Movie1Error(int SCode, const QString& Description, const QString& Source);
-    void MediaPlayer1Notify();
 
-    // Shared methods.
-    void CleanUpForm();
     // The Open command without its dialog: a file named from outside the
     // window (command line, a drop, the desktop) takes the same road as one
     // chosen in the dialog.
@@ -73,14 +60,8 @@ public:
     // desktop, a drop) through the same guard as every handler: an error ends
     // that work only and shows in the standard error box.
     void RunHandler(const std::function<void()>& handler) override;
-    void DoubleCheckExtension();
-    void UncheckEmAll();
-    void CheckEmAll();
+    // The buttons take the enabled states of their menu entries.
     void ButtonUpdate();
-    void MIDIDisplay();
-    // The picture of SilverPanel at its size: bevels, silver frame and the
-    // movie control's current frame in its place.
-    QImage SilverPanelPicture();
 
     // Button handlers.
     void PlayBtnClick();
@@ -141,11 +122,6 @@ public:
     void VistrelHomePage1Click();
     void MTS2Click();
 
-signals:
-    // A command of the window became reachable or not, or another speed was
-    // checked.
-    void CommandsChanged();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -160,6 +136,26 @@ private:
     // The test kits look at the controls and replace the boxes.
     friend class FormFixture;
     friend struct Program;
+
+    // What the desktop's media controls ask of the window (WindowCommands).
+    void ChooseSpeed(double rate) override;
+    void RunCommand(Command command) override;
+    void Raise() override;
+
+    // Events.
+    void Movie1OpenComplete();
+    void Movie1Error(int SCode, const QString& Description, const QString& Source);
+    void MediaPlayer1Notify();
+
+    // Shared methods.
+    void CleanUpForm();
+    void DoubleCheckExtension();
+    void UncheckEmAll();
+    void CheckEmAll();
+    void MIDIDisplay();
+    // The picture of SilverPanel at its size: bevels, silver frame and the
+    // movie control's current frame in its place.
+    QImage SilverPanelPicture();
 
     void FormCreate();
     void FormResize();

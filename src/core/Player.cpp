@@ -72,6 +72,7 @@ void Player::giveToMovie(const QString& fileName) {
     setLoaded(Loaded::MovieControl);
     m_movie.show();
     m_movie.SetFileName(fileName);
+    setCommands({true, true, true});
     poll();
 }
 
@@ -88,6 +89,7 @@ bool Player::giveOtherToMovie(const QString& fileName) {
     const bool fellBack = m_loaded == Loaded::Device;
     m_device.SetEnabled(false);
     m_movie.SetEnabled(true);
+    setCommands({true, true, true});
     poll();
     return fellBack;
 }
@@ -100,8 +102,10 @@ void Player::switchToDevice(const QString& fileName) {
     poll();
 }
 
+// The device plays at its own speed.
 void Player::openDevice() {
     m_device.Open();
+    setCommands({true, true, false});
     poll();
 }
 
@@ -125,7 +129,39 @@ void Player::holdMovie() {
 void Player::discOpened() {
     m_cdCurrentTrack = 1;
     m_cdPlayTrack = 1;
+    setCommands({m_commands.on, false, m_commands.speeds});
     poll();
+}
+
+void Player::withdrawCommands() {
+    setCommands({});
+}
+
+// --- what can be done ----------------------------------------------------------
+
+void Player::setCommands(Commands commands) {
+    if (commands == m_commands)
+        return;
+    m_commands = commands;
+    emit reachableChanged();
+}
+
+bool Player::reachable(Command command) const {
+    switch (command) {
+    case Command::Open:
+    case Command::Exit:
+        return true;
+    case Command::CueForward:
+    case Command::CueReview:
+        return m_commands.cue;
+    case Command::Play:
+    case Command::Pause:
+    case Command::Stop:
+    case Command::Forward:
+    case Command::Rewind:
+        break;
+    }
+    return m_commands.on;
 }
 
 // --- transport -----------------------------------------------------------------
@@ -290,7 +326,7 @@ bool Player::replaysAfterNotice() const {
 }
 
 bool Player::replaysAtEnd() const {
-    return m_device.PositionMs() >= m_device.LengthMs() - 100 && m_loopOn;
+    return m_reading.devicePositionMs >= m_reading.deviceLengthMs - 100 && m_loopOn;
 }
 
 bool Player::picksAgain() const {
@@ -298,7 +334,7 @@ bool Player::picksAgain() const {
 }
 
 bool Player::restartsStoppedDisc() const {
-    return m_device.Mode() == mpStopped && m_cdCurrentTrack == m_cdTrackCount && m_loopOn;
+    return m_reading.deviceMode == mpStopped && m_cdCurrentTrack == m_cdTrackCount && m_loopOn;
 }
 
 bool Player::atEndOfLastTrack() const {
@@ -312,45 +348,45 @@ void Player::stopDevice() {
 
 // --- the disc ------------------------------------------------------------------
 
-Player::DiscReading Player::readDisc() {
-    DiscReading r;
-    r.mode = m_device.Mode();
-    r.pausedLook = m_cdTrackTimeMs != 0 && r.mode == mpStopped;
-    r.lengthTrack = m_cdCurrentTrack;
-    r.trackLengthMs = WholeSecondsMs(m_device.TrackLengthMs(m_cdCurrentTrack));
-    m_cdTrackLengthMs = r.trackLengthMs;
-    m_cdTrackCount = m_device.Tracks();
-    r.trackCount = m_cdTrackCount;
-    r.discLengthMs = WholeSecondsMs(m_device.LengthMs());
-
-    // The track holding the position: the last one starting at or before it.
-    const qint64 position = m_device.PositionMs();
+namespace {
+// The track holding a position: the last one starting at or before it.
+int TrackAt(const QVector<Player::Reading::Track>& tracks, qint64 positionMs) {
     int track = 1;
-    for (int i = 1; i <= m_cdTrackCount; ++i) {
-        if (m_device.TrackPositionMs(i) <= position)
+    for (int i = 1; i <= tracks.size(); ++i) {
+        if (tracks[i - 1].startMs <= positionMs)
             track = i;
     }
+    return track;
+}
+// A track of the reading by its number; one out of range reads as 0.
+Player::Reading::Track TrackOf(const Player::Reading& reading, int track) {
+    if (track < 1 || track > reading.tracks.size())
+        return {};
+    return reading.tracks[track - 1];
+}
+} // namespace
+
+Player::DiscReading Player::readDisc() {
+    DiscReading r;
+    r.mode = m_reading.deviceMode;
+    r.pausedLook = m_cdTrackTimeMs != 0 && r.mode == mpStopped;
+    r.lengthTrack = m_cdCurrentTrack;
+    r.trackLengthMs = WholeSecondsMs(TrackOf(m_reading, m_cdCurrentTrack).lengthMs);
+    m_cdTrackLengthMs = r.trackLengthMs;
+    m_cdTrackCount = int(m_reading.tracks.size());
+    r.trackCount = m_cdTrackCount;
+    r.discLengthMs = WholeSecondsMs(m_reading.deviceLengthMs);
+
+    const qint64 position = m_reading.devicePositionMs;
+    const int track = TrackAt(m_reading.tracks, position);
     m_cdCurrentTrack = track;
-    m_cdTrackTimeMs = WholeSecondsMs(position - m_device.TrackPositionMs(track));
+    m_cdTrackTimeMs = WholeSecondsMs(position - TrackOf(m_reading, track).startMs);
     r.currentTrack = track;
     r.trackTimeMs = *m_cdTrackTimeMs;
-    poll();
     return r;
 }
 
 // --- the engines' values -------------------------------------------------------
-
-int Player::movieState() const {
-    return m_movie.CurrentState();
-}
-
-double Player::moviePosition() const {
-    return m_movie.CurrentPosition();
-}
-
-double Player::movieDuration() const {
-    return m_movie.Duration();
-}
 
 int Player::movieUnit() const {
     return m_movie.DisplayMode();
@@ -378,9 +414,8 @@ int Player::switchMovieUnit() {
 namespace {
 // The movie control counts in frames while the window shows frames; a control
 // that knows no frame rate counts seconds all the same.
-double MovieSeconds(const TActiveMovie& movie, double value) {
-    const double fps = movie.FrameRate();
-    return movie.DisplayMode() == 1 && fps > 0 ? value / fps : value;
+double MovieSeconds(int unit, double fps, double value) {
+    return unit == 1 && fps > 0 ? value / fps : value;
 }
 double MovieUnits(const TActiveMovie& movie, double seconds) {
     const double fps = movie.FrameRate();
@@ -388,37 +423,68 @@ double MovieUnits(const TActiveMovie& movie, double seconds) {
 }
 } // namespace
 
-Player::Progress Player::progress() const {
-    Progress p;
+Player::Reading Player::readEngines() const {
+    Reading r;
     if (m_ending)
-        return p;
+        return r;
     if (MovieControlRoute(m_route) && movieOpen()) {
+        r.movie = true;
+        r.movieFileName = m_movie.FileName();
+        r.movieDuration = m_movie.Duration();
+        r.moviePosition = m_movie.CurrentPosition();
+        r.movieState = m_movie.CurrentState();
+        if (r.movieState == TActiveMovie::Running && m_route == mrOther)
+            r.movieHasVideo = m_movie.HasVideo();
+        r.movieFrameRate = m_movie.FrameRate();
+        r.movieUnit = m_movie.DisplayMode();
+    } else if ((m_route == mrAudio || m_route == mrOther || m_route == mrCD) && onDevice() &&
+               m_device.IsOpen()) {
+        r.device = true;
+        r.deviceMode = m_device.Mode();
+        r.deviceFileName = m_device.FileName();
+        r.devicePositionMs = m_device.PositionMs();
+        r.deviceLengthMs = m_device.LengthMs();
+        if (m_route == mrCD) {
+            const int count = m_device.Tracks();
+            for (int i = 1; i <= count; ++i)
+                r.tracks.append({m_device.TrackPositionMs(i), m_device.TrackLengthMs(i)});
+        }
+    }
+    return r;
+}
+
+Player::Progress Player::progressOf(const Reading& reading) const {
+    Progress p;
+    if (reading.movie) {
         p.hasMedia = true;
-        p.fileName = m_movie.FileName();
-        p.lengthMs = MovieSeconds(m_movie, m_movie.Duration()) * 1000;
-        p.positionMs = MovieSeconds(m_movie, m_movie.CurrentPosition()) * 1000;
-        const int state = m_movie.CurrentState();
+        p.fileName = reading.movieFileName;
+        const auto seconds = [&](double value) {
+            return MovieSeconds(reading.movieUnit, reading.movieFrameRate, value);
+        };
+        p.lengthMs = seconds(reading.movieDuration) * 1000;
+        p.positionMs = seconds(reading.moviePosition) * 1000;
+        const int state = reading.movieState;
         p.status = state == TActiveMovie::Running  ? Progress::Status::Playing
                    : state == TActiveMovie::Paused ? Progress::Status::Paused
                                                    : Progress::Status::Stopped;
         // Sampled audio never holds the screen; other media only with a picture.
         p.moviePlaying = state == TActiveMovie::Running &&
-                         (m_route == mrMovie || (m_route == mrOther && m_movie.HasVideo()));
-    } else if ((m_route == mrAudio || m_route == mrOther || m_route == mrCD) && onDevice() &&
-               m_device.IsOpen()) {
+                         (m_route == mrMovie || (m_route == mrOther && reading.movieHasVideo));
+    } else if (reading.device) {
         p.hasMedia = true;
-        const TMPModes mode = m_device.Mode();
+        const TMPModes mode = reading.deviceMode;
         qint64 position = 0;
         qint64 length = 0;
-        if (m_route == mrCD) {
-            p.discTrack = std::clamp(m_cdCurrentTrack, 1, std::max(m_device.Tracks(), 1));
-            const qint64 start = m_device.TrackPositionMs(p.discTrack);
-            length = m_device.TrackLengthMs(p.discTrack);
-            position = std::clamp<qint64>(m_device.PositionMs() - start, 0, length);
+        if (!reading.tracks.isEmpty()) {
+            // The track the position is in, as the disc display finds it.
+            p.discTrack = TrackAt(reading.tracks, reading.devicePositionMs);
+            const Reading::Track track = TrackOf(reading, p.discTrack);
+            length = track.lengthMs;
+            position = std::clamp<qint64>(reading.devicePositionMs - track.startMs, 0, length);
         } else {
-            p.fileName = m_device.FileName();
-            length = m_device.LengthMs();
-            position = std::clamp<qint64>(m_device.PositionMs(), 0, std::max<qint64>(length, 0));
+            p.fileName = reading.deviceFileName;
+            length = reading.deviceLengthMs;
+            position = std::clamp<qint64>(reading.devicePositionMs, 0, std::max<qint64>(length, 0));
         }
         p.lengthMs = double(std::max<qint64>(length, 0));
         p.positionMs = double(position);
@@ -460,23 +526,37 @@ void Player::endAfterFailedOpen() {
 }
 
 void Player::poll() {
-    Progress p;
     try {
-        p = progress();
+        pollForDisplay();
+    } catch (...) {
+        // Reported as nothing open already.
+    }
+}
+
+void Player::pollForDisplay() {
+    try {
+        m_reading = readEngines();
     } catch (...) {
         // An engine that fails to answer: nothing open, as the window shows it.
-        p = Progress();
+        m_reading = Reading();
+        reportReading();
+        throw;
     }
-    const Report now{p.status, std::llround(p.positionMs), std::llround(p.lengthMs), p.fileName,
-                     p.discTrack};
+    reportReading();
+}
+
+void Player::reportReading() {
+    const Progress now = progressOf(m_reading);
     // The news goes out after the record is updated: a listener may ask again.
-    const Report was = std::exchange(m_reported, now);
+    const Progress was = std::exchange(m_reported, now);
+    const qint64 positionMs = std::llround(now.positionMs);
+    const qint64 lengthMs = std::llround(now.lengthMs);
     if (now.fileName != was.fileName || now.discTrack != was.discTrack)
         emit openChanged(now.fileName, now.discTrack);
-    if (now.lengthMs != was.lengthMs)
-        emit lengthChanged(now.lengthMs);
-    if (now.positionMs != was.positionMs)
-        emit positionChanged(now.positionMs);
-    if (now.playback != was.playback)
-        emit playbackChanged(now.playback);
+    if (lengthMs != std::llround(was.lengthMs))
+        emit lengthChanged(lengthMs);
+    if (positionMs != std::llround(was.positionMs))
+        emit positionChanged(positionMs);
+    if (now.status != was.status)
+        emit playbackChanged(now.status);
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <optional>
 
@@ -48,6 +49,37 @@ public:
         qint64 discLengthMs = 0; // whole seconds
         int currentTrack = 0;    // the track the position is in
         qint64 trackTimeMs = 0;  // time into that track, whole seconds
+    };
+
+    // The commands the window offers for the media that the desktop can ask
+    // for too.
+    enum class Command { Open, Exit, Play, Pause, Stop, Forward, Rewind, CueForward, CueReview };
+
+    // What one reading of the engines found. Each engine is read only while
+    // it holds open media of the kind chosen; the displays of the window show
+    // this reading.
+    struct Reading {
+        // The movie control, in the unit the window shows (seconds or frames).
+        bool movie = false;
+        QString movieFileName;
+        int movieState = 0;
+        double moviePosition = 0;
+        double movieDuration = 0;
+        int movieUnit = 0;
+        double movieFrameRate = 0;
+        bool movieHasVideo = false; // read only while a picture could hold the screen
+        // The MCI device, in milliseconds.
+        bool device = false;
+        QString deviceFileName;
+        TMPModes deviceMode = mpNotReady;
+        qint64 devicePositionMs = 0;
+        qint64 deviceLengthMs = 0;
+        // The disc's tracks from track 1: where each starts and how long it is.
+        struct Track {
+            qint64 startMs = 0;
+            qint64 lengthMs = 0;
+        };
+        QVector<Track> tracks;
     };
 
     // Where the media stands, for the desktop's media controls.
@@ -100,8 +132,22 @@ public:
     // The movie control has opened its media; it then waits paused.
     void movieOpened();
     void holdMovie();
-    // A disc just opened: its first track is current and the one played.
+    // A disc just opened: its first track is current and the one played; the
+    // cue commands are not offered on it.
     void discOpened();
+    // The device is about to close for another open: its commands are
+    // withdrawn until an engine takes the next media.
+    void withdrawCommands();
+
+    // --- what can be done -----------------------------------------------------
+    // Open and Exit always; the media's commands once an engine has taken
+    // media (the cue commands not on the disc), until they are withdrawn.
+    bool reachable(Command command) const;
+    // The commands the window switches together: transport, loop, cue,
+    // capture, size and speed.
+    bool commandsReachable() const { return m_commands.on; }
+    // The speeds, on the movie control only.
+    bool speedsReachable() const { return m_commands.speeds; }
 
     // --- transport --------------------------------------------------------
     void play();
@@ -149,6 +195,8 @@ public:
     void stopDevice();
 
     // --- the disc ---------------------------------------------------------
+    // The disc as the last reading found it: the current track follows the
+    // position. Reads no engine.
     DiscReading readDisc();
     int trackCount() const { return m_cdTrackCount; }
     int currentTrack() const { return m_cdCurrentTrack; }
@@ -160,16 +208,10 @@ public:
     bool discEjected() const { return m_discEjected; }
     void setDiscEjected(bool ejected) { m_discEjected = ejected; }
 
-    // --- what the engines show, in milliseconds or the movie's own unit ---
-    TMPModes deviceMode() const { return m_device.Mode(); }
-    qint64 devicePositionMs() const { return m_device.PositionMs(); }
-    qint64 deviceLengthMs() const { return m_device.LengthMs(); }
+    // --- the engines -------------------------------------------------------
     QString deviceFileName() const { return m_device.FileName(); }
     bool deviceOpen() const { return m_device.IsOpen(); }
-    // The movie control in the unit the window shows (seconds or frames).
-    int movieState() const;
-    double moviePosition() const;
-    double movieDuration() const;
+    // The unit the movie control counts in now: 0 seconds, 1 frames.
     int movieUnit() const;
     // The movie's speed, 1 the original.
     void setRate(double rate);
@@ -180,21 +222,26 @@ public:
     // the unit now in force. No value is converted.
     int switchMovieUnit();
 
-    // Where the media stands now, read in time whatever unit the window
-    // shows; throws what the engines throw.
-    Progress progress() const;
+    // The last reading of the engines, and where the media stood by it, in
+    // time whatever unit the window shows: what poll() and the commands last
+    // reported. Neither reads an engine.
+    const Reading& reading() const { return m_reading; }
+    const Progress& report() const { return m_reported; }
     // Moves to a time of the media, as the cue commands move: the same kinds
     // and engines, to a position rather than by the interval.
     void seekTo(double positionMs);
     // The name the engine holding the media knows it by.
     QString loadedFileName() const;
 
-    // Reads the engines and reports what changed since the last report
+    // Reads the engines once and reports what changed since the last report
     // (playback, position, length, what is open); nothing when nothing did.
-    // Each command reports on its way out; the window's status tick calls
-    // this for what the engines did on their own. Never throws: an engine
-    // that fails to answer reads as nothing open.
+    // Each command reports on its way out. Never throws: an engine that fails
+    // to answer reads as nothing open.
     void poll();
+    // The same for the window's status tick, which shows the reading: an
+    // engine that fails to answer reads as nothing open and its error is
+    // thrown on.
+    void pollForDisplay();
 
     // --- ending -------------------------------------------------------------
     // Set once a failed open has been reported and the program is ending:
@@ -215,17 +262,24 @@ signals:
     // empty when nothing is.
     void openChanged(const QString& fileName, int discTrack);
     void rateChanged(double rate);
+    // A command became reachable or not.
+    void reachableChanged();
 
 private:
-    void setLoaded(Loaded loaded);
-    // What was last reported, to tell the changes.
-    struct Report {
-        Playback playback = Playback::Stopped;
-        qint64 positionMs = 0;
-        qint64 lengthMs = 0;
-        QString fileName;
-        int discTrack = 0;
+    // What the commands switched together, the cue commands and the speeds
+    // are: the window shows it.
+    struct Commands {
+        bool on = false;
+        bool cue = false;
+        bool speeds = false;
+        bool operator==(const Commands&) const = default;
     };
+    void setLoaded(Loaded loaded);
+    void setCommands(Commands commands);
+    Reading readEngines() const;
+    Progress progressOf(const Reading& reading) const;
+    // Tells what changed in where the media stands by the reading.
+    void reportReading();
     void findCurrentTrack();
     void cueDevice(const QString& intervalText, int direction);
 
@@ -245,6 +299,8 @@ private:
     std::optional<qint64> m_cdTrackLengthMs;
     double m_cueInterval = 1.0;
     double m_rate = 1.0;
-    Report m_reported;
+    Commands m_commands;
+    Reading m_reading;
+    Progress m_reported;
     std::function<unsigned()> m_shuffleSeed;
 };

@@ -86,8 +86,8 @@ MprisService::MprisService(TMainForm& form, const QDBusConnection& bus)
     m_inhibitor = std::make_unique<ScreenSaverInhibitor>(
         m_bus, QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Vistrel")
                                                              : QCoreApplication::applicationName());
-    // The player tells what changed, the window which commands it offers; the
-    // news goes out once the handler under way has shown it all.
+    // The player tells what changed and which commands it offers; the news
+    // goes out once the handler under way has shown it all.
     const Player* player = &m_form.player();
     connect(player, &Player::playbackChanged, this, &MprisService::newsLater);
     connect(player, &Player::positionChanged, this, &MprisService::newsLater);
@@ -95,7 +95,7 @@ MprisService::MprisService(TMainForm& form, const QDBusConnection& bus)
     connect(player, &Player::openChanged, this, &MprisService::newsLater);
     connect(player, &Player::rateChanged, this, &MprisService::newsLater);
     connect(player, &Player::loadedChanged, this, &MprisService::newsLater);
-    connect(&m_form, &TMainForm::CommandsChanged, this, &MprisService::newsLater);
+    connect(player, &Player::reachableChanged, this, &MprisService::newsLater);
     // Let the screen blank again as soon as the program is leaving, while the
     // bus connection surely carries the message out.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,

@@ -322,7 +322,7 @@ void TstCapture::printsOnePageAtWholeDots() {
     FormFixture f;
     OpenMovieWithFrame(f, onScreen);
     const QSize panel = f.ui().SilverPanel->size();
-    const QImage expected = f->SilverPanelPicture();
+    const QImage expected = f.silverPanelPicture();
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));

@@ -64,7 +64,7 @@ void TstCaptureEngine::snapshotHoldsTheVideo() {
     QVERIFY(!expected.isNull());
     const QRect movie = p.movie()->geometry();
     QTRY_VERIFY_WITH_TIMEOUT(
-        MediaFactory::meanDifference(p->SilverPanelPicture().copy(movie), expected) < 10, Wait);
+        MediaFactory::meanDifference(p.silverPanelPicture().copy(movie), expected) < 10, Wait);
 
     p.ui().SnapBtn->click();
     const QImage shot = p.frameBitmap();

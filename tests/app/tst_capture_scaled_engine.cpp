@@ -73,7 +73,7 @@ void TstCaptureScaledEngine::capturesHoldTheVideo() {
     const QImage expected =
         decoded.scaled(movie.size() * Ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QTRY_VERIFY_WITH_TIMEOUT(
-        MediaFactory::meanDifference(PartAt(p->SilverPanelPicture(), movie, Ratio), expected) < 10,
+        MediaFactory::meanDifference(PartAt(p.silverPanelPicture(), movie, Ratio), expected) < 10,
         Wait);
 
     // The wallpaper takes a snapshot first: the clipboard, the file and the

@@ -112,7 +112,7 @@ void TstMainForm::layout() {
     FormFixture f;
     f->resize(outer);
     QCOMPARE(f->frameGeometry().size(), outer);
-    f->CleanUpForm();
+    f.cleanUpForm();
 
     QCOMPARE(f.ui().ToolPanel->pos(), tool);
     QCOMPARE(f.ui().OptionsPanel->pos(), options);
@@ -139,7 +139,7 @@ void TstMainForm::silverFrameFollowsMovieSize() {
     QFETCH(QRect, silver);
     FormFixture f;
     f.movie->resize(movie);
-    f->CleanUpForm();
+    f.cleanUpForm();
     QCOMPARE(f.ui().SilverPanel->geometry(), silver);
     QCOMPARE(f.movie->geometry(), QRect(QPoint(6, 8), movie));
 }
@@ -294,7 +294,10 @@ void TstMainForm::availabilitySwitches() {
     FormFixture f;
     f.ui().ProgressBar1->setEnabled(false); // neither routine touches it
 
-    f->CheckEmAll();
+    // Each shows what the player offers: the commands once an engine has
+    // taken media, none once they are withdrawn.
+    f->player().giveToMovie(QString());
+    f.checkEmAll();
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
             continue;
@@ -306,7 +309,8 @@ void TstMainForm::availabilitySwitches() {
     QVERIFY(!f.ui().BarGuageBtn->isEnabled());
 
     f.ui().ProgressBar1->setEnabled(true);
-    f->UncheckEmAll();
+    f->player().withdrawCommands();
+    f.uncheckEmAll();
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
             continue;
@@ -333,7 +337,8 @@ void TstMainForm::buttonsFollowWithinOneTick() {
     // After an open, what the open routine switched off after CheckEmAll
     // stays reachable on its button until the next tick.
     f.timer()->stop();
-    f->CheckEmAll();
+    f->player().giveToMovie(QString());
+    f.checkEmAll();
     f.ui().Shuffle1->setEnabled(false);
     QVERIFY(f.ui().ShuffleBtn->isEnabled());
     f->Timer1Timer();

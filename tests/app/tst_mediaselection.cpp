@@ -226,7 +226,7 @@ void TstMediaSelection::extension() {
 
     FormFixture f;
     f.dialog()->SetFileName(fileName);
-    f->DoubleCheckExtension();
+    f.doubleCheckExtension();
 
     QCOMPARE(f.state().FileExtension, extension);
     QCOMPARE(f->player().route(), route);
@@ -239,7 +239,7 @@ void TstMediaSelection::extensionReplacesTheMenuChoice() {
     QCOMPARE(f->player().route(), mrAudio);
 
     f.dialog()->SetFileName(QStringLiteral("/m/clip.avi"));
-    f->DoubleCheckExtension();
+    f.doubleCheckExtension();
     QCOMPARE(f->player().route(), mrMovie);
     QCOMPARE(checkedMediaItems(f), QStringList{QStringLiteral("VideoAVI1")});
     // The device keeps the type the AVI entry gave it.
@@ -248,7 +248,7 @@ void TstMediaSelection::extensionReplacesTheMenuChoice() {
     // Other after MIDI leaves the device at the sequencer.
     f.ui().MIDI1->trigger();
     f.dialog()->SetFileName(QStringLiteral("/m/notes.txt"));
-    f->DoubleCheckExtension();
+    f.doubleCheckExtension();
     QCOMPARE(f->player().route(), mrOther);
     QCOMPARE(f.player->DeviceType(), dtSequencer);
 }

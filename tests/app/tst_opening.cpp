@@ -26,6 +26,35 @@ QString CommandStates(Ui::TMainForm& ui) {
              Group({ui.CycleVideoSize1, ui.MS05X, ui.MS10X, ui.MS15X, ui.MS20X}));
 }
 
+// The entries that show what the player offers and do not agree with it, by
+// name; empty when all agree.
+QString EntriesAgainstPlayer(FormFixture& f) {
+    const Player& player = f->player();
+    Ui::TMainForm& ui = f.ui();
+    using C = Player::Command;
+    const std::pair<QAction*, bool> entries[] = {
+        {ui.Open1, player.reachable(C::Open)},
+        {ui.Exit1, player.reachable(C::Exit)},
+        {ui.Play1, player.reachable(C::Play)},
+        {ui.Pause1, player.reachable(C::Pause)},
+        {ui.Stop1, player.reachable(C::Stop)},
+        {ui.Forward1, player.reachable(C::Forward)},
+        {ui.Rewind1, player.reachable(C::Rewind)},
+        {ui.CueForward1, player.reachable(C::CueForward)},
+        {ui.CueReview1, player.reachable(C::CueReview)},
+        {ui.MS05X, player.speedsReachable()},
+        {ui.MS10X, player.speedsReachable()},
+        {ui.MS15X, player.speedsReachable()},
+        {ui.MS20X, player.speedsReachable()},
+    };
+    QStringList differ;
+    for (const auto& [entry, reachable] : entries) {
+        if (entry->isEnabled() != reachable)
+            differ << entry->objectName();
+    }
+    return differ.join(QLatin1Char(' '));
+}
+
 const QStringList MovieMessage = {
     "caused the following error:",
     "<D>",
@@ -128,6 +157,7 @@ void TstOpening::routeOpens() {
 
     QCOMPARE(int(f->player().route()), route);
     QCOMPARE(CommandStates(f.ui()), commands);
+    QCOMPARE(EntriesAgainstPlayer(f), QString());
     QCOMPARE(f.ui().msCapLabel->text(), speedLabel);
     QVERIFY(f.errors.isEmpty());
     QCOMPARE(f.terminations, 0);
@@ -215,6 +245,7 @@ void TstOpening::cancelledDialogAfterDevice() {
     for (QAction* item : {f.ui().Play1, f.ui().Pause1, f.ui().Stop1, f.ui().Loop1})
         QVERIFY(!item->isEnabled());
     QVERIFY(!f.ui().PlayBtn->isEnabled());
+    QCOMPARE(EntriesAgainstPlayer(f), QString());
     // Play, even run by code, finds no engine switched on.
     f->PlayBtnClick();
     QVERIFY(!f.player->IsOpen());
@@ -227,6 +258,7 @@ void TstOpening::cancelledDialogAfterMovieKeepsCommands() {
     f.cancelDialog();
     f->Open1Click();
     QVERIFY(f.ui().Play1->isEnabled());
+    QCOMPARE(EntriesAgainstPlayer(f), QString());
     QVERIFY(f.movie->Enabled());
     QCOMPARE(f.movie->state, int(TActiveMovie::Running));
 }

@@ -79,7 +79,7 @@ void TstScreens::windowAndLayout() {
     const QSize frame = p->frameGeometry().size() - p->size();
     p->resize(outer - frame);
     QTRY_COMPARE_WITH_TIMEOUT(p->frameGeometry().size(), outer, Wait);
-    p->CleanUpForm();
+    p.cleanUpForm();
     QCOMPARE(ui.ToolPanel->pos(), QPoint(11, 260));
     QCOMPARE(ui.OptionsPanel->pos(), QPoint(11, 86));
     QCOMPARE(ui.IntervalPanel->pos(), QPoint(495, 86));
@@ -179,7 +179,7 @@ void TstScreens::snapshotHoldsTheFrame() {
                                                                        Qt::SmoothTransformation),
                                             expected);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(differenceIn(p->SilverPanelPicture()) < 10, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(differenceIn(p.silverPanelPicture()) < 10, Wait);
 
     p.ui().SnapBtn->click();
     const QImage shot = p.frameBitmap();

@@ -1,5 +1,6 @@
 // The 100 ms status poll: the CD, device and movie displays, the gauge and
 // the CD tray.
+#include "fakes/EngineReads.h"
 #include "platform/widgets/TGauge.h"
 #include "platform/widgets/TPanel.h"
 #include "support/PlaybackSetup.h"
@@ -41,6 +42,8 @@ private slots:
     void failedTickShowsOneBoxAndTickingGoesOn();
     void failedReopenEndsTheTick_data();
     void failedReopenEndsTheTick();
+    void oneReadingATick_data();
+    void oneReadingATick();
 };
 
 void TstStatus::discDisplay() {
@@ -186,7 +189,9 @@ void TstStatus::deviceTexts() {
             f.player->Pause();
     }
     driver->setPosition(position);
-    f->MIDIDisplay();
+    // The display shows the player's reading, as after every command and tick.
+    f->player().poll();
+    f.midiDisplay();
 
     QCOMPARE(f.ui().Time->text(), time);
     QCOMPARE(f.ui().TrackLength->text(), trackLength);
@@ -393,6 +398,45 @@ void TstStatus::failedReopenEndsTheTick() {
     // The ticks until the program has ended touch nothing.
     f->Timer1Timer();
     QCOMPARE(f.errors.size(), 1);
+}
+
+// A tick reads the engines as one poll does, and its displays show what that
+// reading found.
+void TstStatus::oneReadingATick_data() {
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<QString>("shown"); // TrackLength's text after the tick
+    QTest::newRow("movie") << "movie"
+                           << "in Seconds:   1.00";
+    QTest::newRow("midi") << "midi"
+                          << "Seconds: 1.00 ";
+    QTest::newRow("disc") << "disc"
+                          << "Track Length is 6:22";
+}
+
+void TstStatus::oneReadingATick() {
+    QFETCH(QString, media);
+    QFETCH(QString, shown);
+    FormFixture f;
+    if (media == QLatin1String("movie"))
+        OpenThroughDialog(f, QStringLiteral("clip.avi"));
+    else if (media == QLatin1String("midi"))
+        OpenMidi(f, 61200);
+    else
+        OpenDisc(f, TwelveTracks);
+    f->PlayBtnClick();
+    f->Timer1Timer();
+    f.movie->advance(1);
+    f.drivers->clock().advance(1000);
+    const auto engineReads = [&] { return EngineReads(*f.movie, *f.drivers); };
+    int before = engineReads();
+    f->player().poll();
+    const int onePoll = engineReads() - before;
+    QVERIFY(onePoll > 0);
+    before = engineReads();
+    f->Timer1Timer();
+    QCOMPARE(engineReads() - before, onePoll);
+    QCOMPARE(f.ui().TrackLength->text(), shown);
+    QVERIFY(f.errors.isEmpty());
 }
 
 QTEST_MAIN(TstStatus)

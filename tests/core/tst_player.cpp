@@ -1,6 +1,7 @@
 // The player as a state machine over the fake engines, with no window: commands
 // in, signals and engine calls out.
 #include "core/Player.h"
+#include "fakes/EngineReads.h"
 #include "fakes/FakeMciDriver.h"
 #include "fakes/FakeMovie.h"
 #include "platform/VistrelError.h"
@@ -62,6 +63,12 @@ struct Bench {
         player.discOpened();
         player.readDisc();
         drivers->last()->clearCalls();
+    }
+    // The status tick's disc display: a reading of the engines, then the disc
+    // as it found it.
+    Player::DiscReading tick() {
+        player.poll();
+        return player.readDisc();
     }
     QStringList deviceCalls() const {
         return drivers->last() ? drivers->last()->calls() : QStringList();
@@ -155,6 +162,12 @@ private slots:
     void newsOfWhatChanged_data();
     void newsOfWhatChanged();
     void newsOfTheRate();
+    void commandsReachableAfterEachStep_data();
+    void commandsReachableAfterEachStep();
+    void reportAfterPoll_data();
+    void reportAfterPoll();
+    void readingTheReportCallsNoEngine_data();
+    void readingTheReportCallsNoEngine();
 };
 
 void TstPlayer::startsWithNothingOpen() {
@@ -286,7 +299,7 @@ void TstPlayer::midiCommands() {
     }
     Run(b.player, command);
     QCOMPARE(b.deviceCalls(), calls);
-    QCOMPARE(int(b.player.deviceMode()), mode);
+    QCOMPARE(int(b.device.Mode()), mode);
     // Play asks the device for its notices: the status poll follows it from then on.
     QCOMPARE(b.player.devicePolled(), true);
     QVERIFY(b.movie.calls.isEmpty());
@@ -326,7 +339,7 @@ void TstPlayer::discReadingConvertsToMilliseconds() {
     b.openDisc();
     b.player.play();
     b.drivers->clock().advance(playedMs);
-    const Player::DiscReading r = b.player.readDisc();
+    const Player::DiscReading r = b.tick();
     QCOMPARE(r.mode, mpPlaying);
     QCOMPARE(r.trackCount, 3);
     QCOMPARE(r.discLengthMs, qint64(625000));
@@ -377,11 +390,11 @@ void TstPlayer::stopOnTheDisc() {
     b.drivers->clock().advance(playedMs);
     if (!playing)
         b.player.stopDevice();
-    b.player.readDisc();
+    b.tick();
     b.drivers->last()->clearCalls();
     b.player.stop();
     QCOMPARE(b.deviceCalls(), calls);
-    QCOMPARE(b.player.deviceMode(), mpStopped);
+    QCOMPARE(b.device.Mode(), mpStopped);
 }
 
 void TstPlayer::trackSteps() {
@@ -391,9 +404,9 @@ void TstPlayer::trackSteps() {
     b.drivers->clock().advance(10000);
     b.player.seekNextTrack();
     QCOMPARE(b.player.currentTrack(), 2);
-    QCOMPARE(b.player.deviceMode(), mpStopped);
+    QCOMPARE(b.device.Mode(), mpStopped);
     b.player.resume();
-    QCOMPARE(b.player.deviceMode(), mpPlaying);
+    QCOMPARE(b.device.Mode(), mpPlaying);
     b.player.seekNextTrack();
     QCOMPARE(b.player.currentTrack(), 3);
     b.drivers->clock().advance(500);
@@ -419,7 +432,7 @@ void TstPlayer::shufflePick() {
     QVERIFY(picked >= 1 && picked <= 5);
     // The device starts at the start of the picked track.
     QCOMPARE(b.device.PositionMs(), b.device.TrackPositionMs(picked));
-    QCOMPARE(b.player.deviceMode(), mpPlaying);
+    QCOMPARE(b.device.Mode(), mpPlaying);
     // The same seed picks the same track again.
     b.player.stopDevice();
     b.player.play();
@@ -428,7 +441,7 @@ void TstPlayer::shufflePick() {
     b.player.readDisc();
     QVERIFY(!b.player.picksAgain());
     b.drivers->last()->setPosition(b.device.TrackPositionMs(picked % 5 + 1) * 75 / 1000);
-    b.player.readDisc();
+    b.tick();
     QVERIFY(b.player.picksAgain());
 }
 
@@ -457,8 +470,8 @@ void TstPlayer::discRules() {
         QVERIFY(b.player.toggleLoop());
     b.player.play();
     b.drivers->clock().advance(playedMs);
-    b.player.readDisc();
-    b.player.readDisc(); // the length shown is the current track's now
+    b.tick();
+    b.tick(); // the length shown is the current track's now
     if (stopAfter)
         b.player.stopDevice();
     QCOMPARE(b.player.atEndOfLastTrack(), atEnd);
@@ -487,6 +500,7 @@ void TstPlayer::replayAfterNotice() {
     if (playedMs < 10000)
         b.player.stopDevice();
     QCoreApplication::sendPostedEvents();
+    b.player.poll();
     QCOMPARE(b.player.replaysAfterNotice(), replays);
     QCOMPARE(b.player.replaysAtEnd(), replays);
     QCOMPARE(b.device.TimeFormat(), tfMilliseconds);
@@ -551,8 +565,8 @@ void TstPlayer::midiCue() {
     // Back also steps the device (one tenth of the length) first, from where
     // it stands; only then is the whole-second cue taken.
     if (forward)
-        QCOMPARE(b.player.devicePositionMs(), positionMs);
-    QCOMPARE(b.player.deviceMode(), mpPlaying);
+        QCOMPARE(b.device.PositionMs(), positionMs);
+    QCOMPARE(b.device.Mode(), mpPlaying);
 
     // A text that is no whole number stops the cue before the device moves.
     b.drivers->last()->clearCalls();
@@ -577,7 +591,8 @@ void TstPlayer::progressReadsTimeWithoutSwitchingUnits() {
     b.movie.displayMode = displayMode;
     b.movie.position = position;
     b.movie.duration = duration;
-    const Player::Progress p = b.player.progress();
+    b.player.poll();
+    const Player::Progress p = b.player.report();
     QVERIFY(p.hasMedia);
     QCOMPARE(p.positionMs, 4000.0);
     QCOMPARE(p.lengthMs, 10000.0);
@@ -589,8 +604,8 @@ void TstPlayer::progressReadsTimeWithoutSwitchingUnits() {
     d.openDisc();
     d.player.play();
     d.drivers->clock().advance(203000);
-    d.player.readDisc();
-    const Player::Progress disc = d.player.progress();
+    d.player.poll();
+    const Player::Progress disc = d.player.report();
     QCOMPARE(disc.discTrack, 2);
     QCOMPARE(disc.lengthMs, 185000.0);
     QCOMPARE(disc.positionMs, 3000.0);
@@ -609,8 +624,8 @@ void TstPlayer::seekToMovesInTime() {
     m.openMidi();
     m.player.play();
     m.player.seekTo(30000);
-    QCOMPARE(m.player.devicePositionMs(), qint64(30000));
-    QCOMPARE(m.player.deviceMode(), mpPlaying);
+    QCOMPARE(m.device.PositionMs(), qint64(30000));
+    QCOMPARE(m.device.Mode(), mpPlaying);
 }
 
 void TstPlayer::endingAfterFailedOpen() {
@@ -621,7 +636,7 @@ void TstPlayer::endingAfterFailedOpen() {
     b.player.endAfterFailedOpen();
     QCOMPARE(ended.count(), 1);
     QVERIFY(b.player.ending());
-    QVERIFY(!b.player.progress().hasMedia);
+    QVERIFY(!b.player.report().hasMedia);
 }
 
 // Commands in, the news of what they changed out; a command or a poll that
@@ -737,7 +752,7 @@ void TstPlayer::newsOfWhatChanged() {
         b.player.readDisc();
     } else if (step == QLatin1String("into track 2")) {
         b.drivers->clock().advance(203000);
-        b.player.readDisc();
+        b.player.poll();
     } else if (step == QLatin1String("ending")) {
         b.player.endAfterFailedOpen();
     } else {
@@ -759,6 +774,190 @@ void TstPlayer::newsOfTheRate() {
     QCOMPARE(heard.take(), (QStringList{"rate:1.5", "rate:1"}));
     QCOMPARE(b.player.rate(), 1.0);
     QCOMPARE(b.movie.rate, 1.0);
+}
+
+// What the player offers after each step of the window's open routines: the
+// commands switched together, the cue commands and the speeds. Open and Exit
+// are always offered.
+void TstPlayer::commandsReachableAfterEachStep_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("cue");
+    QTest::addColumn<bool>("speeds");
+    QTest::addColumn<int>("changes"); // how often reachableChanged came
+    QTest::newRow("nothing opened") << QStringList{} << false << false << false << 0;
+    QTest::newRow("movie") << QStringList{"movie"} << true << true << true << 1;
+    QTest::newRow("midi") << QStringList{"midi"} << true << true << false << 1;
+    QTest::newRow("disc") << QStringList{"disc"} << true << false << false << 2;
+    QTest::newRow("other on the movie control")
+        << QStringList{"other"} << true << true << true << 1;
+    // The control fails while the name is given: the device takes the file
+    // inside, the control's switches follow, and the device takes it again.
+    QTest::newRow("other falls back to the device")
+        << QStringList{"other fails"} << true << true << false << 3;
+    QTest::newRow("withdrawn before the device closes")
+        << QStringList{"midi", "withdraw"} << false << false << false << 2;
+    QTest::newRow("withdrawn, then a movie")
+        << QStringList{"midi", "withdraw", "movie"} << true << true << true << 3;
+    QTest::newRow("a movie, then a disc")
+        << QStringList{"movie", "disc"} << true << false << false << 3;
+    QTest::newRow("a failed device open changes nothing")
+        << QStringList{"movie", "failing midi"} << true << true << true << 1;
+}
+
+void TstPlayer::commandsReachableAfterEachStep() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, on);
+    QFETCH(bool, cue);
+    QFETCH(bool, speeds);
+    QFETCH(int, changes);
+    Bench b;
+    QSignalSpy changed(&b.player, &Player::reachableChanged);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("movie")) {
+            b.openMovie(mrMovie);
+        } else if (step == QLatin1String("midi")) {
+            b.openMidi();
+        } else if (step == QLatin1String("disc")) {
+            b.openDisc();
+        } else if (step == QLatin1String("withdraw")) {
+            b.player.withdrawCommands();
+            b.player.closeDevice();
+        } else if (step == QLatin1String("failing midi")) {
+            b.drivers->setScript(MciDriverFactory::Sequencer,
+                                 FakeMciDriver::Script::failing(QStringLiteral("no synth")));
+            b.player.select(mrAudio, dtSequencer);
+            b.player.switchOff();
+            b.player.switchToDevice(b.file(QStringLiteral("song.mid")));
+            QVERIFY_THROWS_EXCEPTION(std::exception, b.player.openDevice());
+        } else {
+            const QString name = b.file(QStringLiteral("clip.xyz"));
+            const bool fails = step == QLatin1String("other fails");
+            b.movie.openFails = fails;
+            QObject::connect(&b.movie, &TActiveMovie::OnError, &b.player, [&] {
+                b.player.switchToDevice(name);
+                b.player.openDevice();
+            });
+            b.player.select(mrOther);
+            b.player.switchOff();
+            QCOMPARE(b.player.giveOtherToMovie(name), fails);
+            if (fails) {
+                b.player.switchToDevice(name);
+                b.player.openDevice();
+            }
+        }
+    }
+    using C = Player::Command;
+    QVERIFY(b.player.reachable(C::Open) && b.player.reachable(C::Exit));
+    QCOMPARE(b.player.commandsReachable(), on);
+    for (C command : {C::Play, C::Pause, C::Stop, C::Forward, C::Rewind})
+        QCOMPARE(b.player.reachable(command), on);
+    QCOMPARE(b.player.reachable(C::CueForward), cue);
+    QCOMPARE(b.player.reachable(C::CueReview), cue);
+    QCOMPARE(b.player.speedsReachable(), speeds);
+    QCOMPARE(changed.count(), changes);
+}
+
+// The report follows the engines only at a poll (or a command); in between it
+// says what the last one found.
+void TstPlayer::reportAfterPoll_data() {
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<int>("discTrack");
+    QTest::addColumn<double>("positionMs");
+    QTest::addColumn<double>("lengthMs");
+    QTest::addColumn<Player::Playback>("status");
+    QTest::newRow("movie plays on")
+        << "movie" << 0 << 6000.0 << 10000.0 << Player::Playback::Playing;
+    QTest::newRow("midi plays on") << "midi" << 0 << 2000.0 << 60000.0 << Player::Playback::Playing;
+    QTest::newRow("disc plays into track 2")
+        << "disc" << 2 << 3000.0 << 185000.0 << Player::Playback::Playing;
+}
+
+void TstPlayer::reportAfterPoll() {
+    QFETCH(QString, media);
+    QFETCH(int, discTrack);
+    QFETCH(double, positionMs);
+    QFETCH(double, lengthMs);
+    QFETCH(Player::Playback, status);
+    Bench b;
+    qint64 played = 2000;
+    if (media == QLatin1String("movie")) {
+        b.openMovie(mrMovie);
+    } else if (media == QLatin1String("midi")) {
+        b.openMidi();
+    } else {
+        b.openDisc();
+        played = 203000;
+    }
+    b.player.play();
+    const Player::Progress before = b.player.report();
+    QCOMPARE(before.status, status);
+    b.movie.advance(double(played) / 1000);
+    b.drivers->clock().advance(played);
+    QCOMPARE(b.player.report().positionMs, before.positionMs);
+
+    b.player.poll();
+    const Player::Progress& p = b.player.report();
+    QVERIFY(p.hasMedia);
+    QCOMPARE(p.discTrack, discTrack);
+    QCOMPARE(p.positionMs, positionMs);
+    QCOMPARE(p.lengthMs, lengthMs);
+    QCOMPARE(p.status, status);
+    // The reading it came from is the one the window shows.
+    const Player::Reading& r = b.player.reading();
+    if (media == QLatin1String("movie")) {
+        QVERIFY(r.movie && !r.device);
+        QCOMPARE(r.moviePosition, 6.0);
+        QCOMPARE(r.movieState, int(TActiveMovie::Running));
+    } else {
+        QVERIFY(r.device && !r.movie);
+        QCOMPARE(r.devicePositionMs, b.device.PositionMs());
+        QCOMPARE(r.deviceMode, mpPlaying);
+        QCOMPARE(r.tracks.size(), media == QLatin1String("disc") ? 3 : 0);
+    }
+}
+
+// What the desktop asks of the player, and what the displays show, reads no
+// engine: only a poll or a command does.
+void TstPlayer::readingTheReportCallsNoEngine_data() {
+    QTest::addColumn<QString>("media");
+    QTest::newRow("movie") << "movie";
+    QTest::newRow("midi") << "midi";
+    QTest::newRow("disc") << "disc";
+}
+
+void TstPlayer::readingTheReportCallsNoEngine() {
+    QFETCH(QString, media);
+    Bench b;
+    if (media == QLatin1String("movie"))
+        b.openMovie(mrMovie);
+    else if (media == QLatin1String("midi"))
+        b.openMidi();
+    else
+        b.openDisc();
+    b.player.play();
+    b.movie.advance(1);
+    b.drivers->clock().advance(1000);
+    const auto engineReads = [&] { return EngineReads(b.movie, *b.drivers); };
+    const int before = engineReads();
+    const Player::Progress report = b.player.report();
+    const Player::Reading reading = b.player.reading();
+    using C = Player::Command;
+    for (C command : {C::Open, C::Exit, C::Play, C::Pause, C::Stop, C::Forward, C::Rewind,
+                      C::CueForward, C::CueReview})
+        b.player.reachable(command);
+    b.player.speedsReachable();
+    b.player.rate();
+    b.player.replaysAtEnd();
+    b.player.restartsStoppedDisc();
+    if (media == QLatin1String("disc"))
+        b.player.readDisc();
+    QCOMPARE(engineReads(), before);
+    QVERIFY(report.hasMedia);
+    // A poll reads them; the engines have moved on since the last report.
+    b.player.poll();
+    QVERIFY(engineReads() > before);
+    QVERIFY(b.player.report().positionMs > report.positionMs);
 }
 
 QTEST_MAIN(TstPlayer)

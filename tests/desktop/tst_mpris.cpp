@@ -661,9 +661,9 @@ void TstMpris::rateFollowsTheSpeedEntries() {
     setRate(4.0);
     QCOMPARE(half.count() + fast.count() + twice.count(), 2);
 
-    // The rate read is the speed the menu shows.
+    // The rate read is the speed the menu shows, chosen there.
     m_listener.clear();
-    ui.MS05X->setChecked(true);
+    ui.MS05X->trigger();
     tick(0);
     QCOMPARE(get(PlayerInterface, QStringLiteral("Rate")).toDouble(), 0.5);
     QCOMPARE(m_listener.changesOf(QStringLiteral("Rate")), QVariantList{0.5});
@@ -873,8 +873,14 @@ void TstMpris::handlerErrorsShowInTheErrorBox() {
     QCOMPARE(call(QStringLiteral("Play")).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(m_f->errors, QStringList{QStringLiteral("The picture went away")});
 
-    // A property read never shows a box: a failed engine reads as nothing open.
+    // A property read never shows a box: it reads no engine, only what the
+    // player last reported; a failed engine then reads as nothing open.
     m_f->movie->throwOnNext(QStringLiteral("*get"));
+    const QHash<QString, int> reads = m_f->movie->reads;
+    QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(),
+             QStringLiteral("Paused"));
+    QCOMPARE(m_f->movie->reads, reads);
+    m_f->form()->player().poll();
     QCOMPARE(get(PlayerInterface, QStringLiteral("PlaybackStatus")).toString(),
              QStringLiteral("Stopped"));
     QCOMPARE(m_f->errors.size(), 1);
@@ -905,9 +911,9 @@ void TstMpris::nothingWhileADialogIsOpen() {
 
 // Ticks tell clients nothing while nothing changes; each change is told once,
 // together with whatever else changed at the same time.
-// The controls hear the player and the window, not the status tick: a change
-// made with no tick reaches clients once the event loop has run; a report
-// that changes nothing sends nothing.
+// The controls hear the player, not the status tick: a change made with no
+// tick reaches clients once the event loop has run; a report that changes
+// nothing sends nothing.
 void TstMpris::newsWithoutATick_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("property");
@@ -916,7 +922,7 @@ void TstMpris::newsWithoutATick_data() {
                                        << "PlaybackStatus" << QVariant("Paused");
     QTest::newRow("the player stops") << "stop"
                                       << "PlaybackStatus" << QVariant("Stopped");
-    QTest::newRow("the window takes its commands away") << "uncheck"
+    QTest::newRow("the player takes its commands away") << "uncheck"
                                                         << "CanPlay" << QVariant(false);
     QTest::newRow("another speed") << "speed"
                                    << "Rate" << QVariant(1.5);
@@ -940,7 +946,7 @@ void TstMpris::newsWithoutATick() {
     else if (change == QLatin1String("stop"))
         player.stop();
     else if (change == QLatin1String("uncheck"))
-        m_f->form()->UncheckEmAll();
+        player.withdrawCommands();
     else if (change == QLatin1String("speed"))
         m_f->form()->MS15XClick();
     else

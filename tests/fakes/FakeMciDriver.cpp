@@ -48,6 +48,7 @@ void FakeMciDriver::close() {
 }
 
 QVector<MciDriver::Track> FakeMciDriver::tracks() const {
+    ++m_reads;
     if (m_script.tracks.isEmpty())
         return MciDriver::tracks();
     return m_script.tracks;

@@ -30,7 +30,8 @@ private:
 // A scriptable MCI driver: media of a given length (or CD tracks) whose
 // position moves with a FakeClock while playing and which reports its end.
 // Every call is written to calls() ("open:NAME", "play", "pause", "seek:POS",
-// "close") so tests can see what the device did.
+// "close") so tests can see what the device did; reads() counts what was read
+// of it (length, tracks, position and the play, tray and ready states).
 class FakeMciDriver : public MciDriver {
     Q_OBJECT
 public:
@@ -59,16 +60,31 @@ public:
     void open(const QString& fileName) override;
     void close() override;
     int unitsPerSecond() const override { return m_script.unitsPerSecond; }
-    qint64 length() const override { return m_script.length; }
+    qint64 length() const override {
+        ++m_reads;
+        return m_script.length;
+    }
     QVector<Track> tracks() const override;
     bool hasVideo() const override { return m_script.hasVideo; }
-    qint64 position() const override { return m_position; }
+    qint64 position() const override {
+        ++m_reads;
+        return m_position;
+    }
     void seek(qint64 pos) override;
     void play() override;
     void pause() override;
-    bool isPlaying() const override { return m_playing; }
-    bool trayOpen() const override { return m_script.trayOpen; }
-    bool ready() const override { return m_script.ready; }
+    bool isPlaying() const override {
+        ++m_reads;
+        return m_playing;
+    }
+    bool trayOpen() const override {
+        ++m_reads;
+        return m_script.trayOpen;
+    }
+    bool ready() const override {
+        ++m_reads;
+        return m_script.ready;
+    }
 
     // Scripting a driver that is already open.
     MciDriverFactory::Kind kind() const { return m_kind; }
@@ -87,6 +103,7 @@ public:
 
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
+    int reads() const { return m_reads; }
 
 private:
     void tick(qint64 ms);
@@ -96,6 +113,7 @@ private:
     QPointer<FakeClock> m_clock;
     QString m_fileName;
     QStringList m_calls;
+    mutable int m_reads = 0;
     qint64 m_position = 0;
     qint64 m_carryMs = 0; // clock time not yet worth a whole unit
     bool m_playing = false;

@@ -69,3 +69,27 @@ void FormFixture::cancelDialog() {
 void FormFixture::startTimer() {
     m_form->Timer1->start();
 }
+
+void FormFixture::cleanUpForm() const {
+    m_form->CleanUpForm();
+}
+
+void FormFixture::doubleCheckExtension() const {
+    m_form->DoubleCheckExtension();
+}
+
+void FormFixture::checkEmAll() const {
+    m_form->CheckEmAll();
+}
+
+void FormFixture::uncheckEmAll() const {
+    m_form->UncheckEmAll();
+}
+
+void FormFixture::midiDisplay() const {
+    m_form->MIDIDisplay();
+}
+
+QImage FormFixture::silverPanelPicture() const {
+    return m_form->SilverPanelPicture();
+}

@@ -58,6 +58,14 @@ public:
 
     void startTimer();
 
+    // The form's own routines, run as the form runs them.
+    void cleanUpForm() const;
+    void doubleCheckExtension() const;
+    void checkEmAll() const;
+    void uncheckEmAll() const;
+    void midiDisplay() const;
+    QImage silverPanelPicture() const;
+
 private:
     QList<std::optional<QString>> m_answers;
     std::unique_ptr<TMainForm> m_form;

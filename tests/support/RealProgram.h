@@ -57,6 +57,9 @@ struct Program {
         form->ExecPrintDialog = std::move(exec);
     }
     TMainForm* operator->() { return form.get(); }
+    // The form's own routines, run as the form runs them.
+    void cleanUpForm() { form->CleanUpForm(); }
+    QImage silverPanelPicture() { return form->SilverPanelPicture(); }
     void open(const QString& path) {
         answer = path;
         form->Open1Click();

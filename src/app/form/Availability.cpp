@@ -1,5 +1,5 @@
-// Which commands can be reached: the menu entries hold the state, the buttons
-// copy it.
+// Which commands can be reached: the player decides, the menu entries show it
+// and the buttons copy the entries.
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
@@ -20,12 +20,14 @@ void switchCommands(Ui::TMainForm& ui, bool on) {
 }
 } // namespace
 
+// Both show what the player says of the controlled commands: off once the
+// device has closed for another open, on once an engine has taken media.
 void TMainForm::UncheckEmAll() {
-    switchCommands(*ui, false);
+    switchCommands(*ui, m_player->commandsReachable());
 }
 
 void TMainForm::CheckEmAll() {
-    switchCommands(*ui, true);
+    switchCommands(*ui, m_player->commandsReachable());
     ButtonUpdate();
 }
 
@@ -61,43 +63,6 @@ std::array<std::pair<QAction*, double>, 4> Speeds(const Ui::TMainForm& ui) {
     return {{{ui.MS05X, 0.5}, {ui.MS10X, 1.0}, {ui.MS15X, 1.5}, {ui.MS20X, 2.0}}};
 }
 } // namespace
-
-bool TMainForm::CommandEnabled(Command command) const {
-    switch (command) {
-    case Command::Open:
-        return ui->Open1->isEnabled();
-    case Command::Exit:
-        return ui->Exit1->isEnabled();
-    case Command::Play:
-        return ui->Play1->isEnabled();
-    case Command::Pause:
-        return ui->Pause1->isEnabled();
-    case Command::Stop:
-        return ui->Stop1->isEnabled();
-    case Command::Forward:
-        return ui->Forward1->isEnabled();
-    case Command::Rewind:
-        return ui->Rewind1->isEnabled();
-    case Command::CueForward:
-        return ui->CueForward1->isEnabled();
-    case Command::CueReview:
-        return ui->CueReview1->isEnabled();
-    }
-    return false;
-}
-
-bool TMainForm::SpeedsEnabled() const {
-    return ui->MS10X->isEnabled();
-}
-
-double TMainForm::CheckedSpeed() const {
-    double rate = 1.0;
-    for (const auto& [entry, speed] : Speeds(*ui)) {
-        if (entry->isChecked())
-            rate = speed;
-    }
-    return rate;
-}
 
 // The nearest speed, by its entry's own click: it runs its handler only while
 // the entry is enabled.

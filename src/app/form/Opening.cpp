@@ -11,9 +11,14 @@
 
 namespace {
 
-void Disable(std::initializer_list<QAction*> actions) {
+// Shows whether the player offers these commands.
+void Show(std::initializer_list<QAction*> actions, bool reachable) {
     for (QAction* action : actions)
-        action->setEnabled(false);
+        action->setEnabled(reachable);
+}
+
+void Disable(std::initializer_list<QAction*> actions) {
+    Show(actions, false);
 }
 
 // The commands that only a movie control with a picture can serve: capture.
@@ -21,9 +26,12 @@ void DisableCapture(Ui::TMainForm& ui) {
     Disable({ui.Snapshot1, ui.ToWallpaper1, ui.ToPrinter1});
 }
 
-// The commands that need the movie control at all: size, speeds and units.
-void DisableMovieCommands(Ui::TMainForm& ui) {
-    Disable({ui.CycleVideoSize1, ui.MS05X, ui.MS10X, ui.MS15X, ui.MS20X, ui.FS1});
+// The commands that need the movie control at all: size, speeds (as the
+// player offers them on the device: not) and units.
+void DisableMovieCommands(Ui::TMainForm& ui, const Player& player) {
+    Disable({ui.CycleVideoSize1});
+    Show({ui.MS05X, ui.MS10X, ui.MS15X, ui.MS20X}, player.speedsReachable());
+    Disable({ui.FS1});
     DisableCapture(ui);
 }
 
@@ -75,6 +83,7 @@ void TMainForm::StopDeviceForOpen() {
         m_player->deviceOpen()) {
         m_player->stop();
         MIDIDisplay();
+        m_player->withdrawCommands();
         UncheckEmAll();
         ButtonUpdate();
         m_player->closeDevice();
@@ -131,7 +140,7 @@ void TMainForm::OpenAudio() {
     m_player->switchToDevice(fileName);
     if (!fileName.isEmpty()) {
         openDeviceGuarded([this] {
-            DisableMovieCommands(*ui);
+            DisableMovieCommands(*ui, *m_player);
             ui->Shuffle1->setEnabled(false);
             MIDIDisplay();
         });
@@ -142,10 +151,10 @@ void TMainForm::OpenAudio() {
 void TMainForm::OpenCD() {
     m_player->switchToDevice(QString());
     openDeviceGuarded([this] {
-        DisableMovieCommands(*ui);
+        DisableMovieCommands(*ui, *m_player);
         ui->Edit1->setEnabled(false);
         m_player->discOpened();
-        Disable({ui->CueReview1, ui->CueForward1});
+        Show({ui->CueReview1, ui->CueForward1}, m_player->reachable(Player::Command::CueReview));
         CDDisplay();
         startPlay();
     });
@@ -174,7 +183,7 @@ void TMainForm::openOther(bool viaDevice) {
         m_player->switchToDevice(fileName);
         if (!fileName.isEmpty()) {
             openDeviceGuarded([this] {
-                DisableMovieCommands(*ui);
+                DisableMovieCommands(*ui, *m_player);
                 ui->Edit1->setEnabled(false);
                 ui->Shuffle1->setEnabled(false);
                 MIDIDisplay();

@@ -1,5 +1,6 @@
 // The 100 ms status poll and the three status displays: the audio CD, other
-// media in the MCI device, and media in the movie control.
+// media in the MCI device, and media in the movie control. The player reads
+// the engines once a tick and the displays show that reading.
 #include "app/TMainForm.h"
 #include "app/form/PlaybackText.h"
 #include "ui_main_form.h"
@@ -63,13 +64,14 @@ void TMainForm::Timer1Timer() {
     // the disc below that fails ends the tick as well.
     if (m_player->ending())
         return;
+    m_player->pollForDisplay();
     const MediaRoute route = m_player->route();
     if ((route == mrAudio || route == mrOther) && m_player->devicePolled())
         MIDIDisplay();
     if (MovieControlRoute(route) && m_player->movieOpen())
         MovieDisplay();
     if (route == mrCD && m_player->devicePolled()) {
-        if (m_player->deviceMode() != mpOpen) {
+        if (m_player->reading().deviceMode != mpOpen) {
             if (m_player->discEjected())
                 reopenDisc();
             if (m_player->ending())
@@ -83,7 +85,7 @@ void TMainForm::Timer1Timer() {
                 return;
             m_player->setDiscEjected(false);
         }
-        if (m_player->deviceMode() == mpOpen) {
+        if (m_player->reading().deviceMode == mpOpen) {
             m_player->stopDevice();
             ui->NowPlayLabel->setText(tr("CD Audio Disc"));
             ui->FilePlaying->setText(tr("has been ejected."));
@@ -120,8 +122,9 @@ void TMainForm::CDDisplay() {
 }
 
 void TMainForm::MIDIDisplay() {
-    const qint64 length = m_player->deviceLengthMs();
-    const qint64 position = m_player->devicePositionMs();
+    const Player::Reading& reading = m_player->reading();
+    const qint64 length = reading.deviceLengthMs;
+    const qint64 position = reading.devicePositionMs;
     const MsTexts lengthText = MillisecondTexts(length);
     const MsTexts positionText = MillisecondTexts(position);
 
@@ -134,20 +137,20 @@ void TMainForm::MIDIDisplay() {
 
     setGauge(double(position), double(length));
 
-    // Four tests, each reading the device afresh; a later match wins.
+    // Stopped away from the start shows as paused; a stopped position below
+    // the start, and the other modes, leave the label as it is.
+    const TMPModes mode = reading.deviceMode;
     QString state;
-    if (m_player->deviceMode() == mpPaused)
+    if (mode == mpPaused || (mode == mpStopped && position > 0))
         state = tr("Now Paused: ");
-    if (m_player->deviceMode() == mpStopped && m_player->devicePositionMs() > 0)
-        state = tr("Now Paused: ");
-    if (m_player->deviceMode() == mpStopped && m_player->devicePositionMs() == 0)
+    else if (mode == mpStopped && position == 0)
         state = tr("Now Stopped: ");
-    if (m_player->deviceMode() == mpPlaying)
+    else if (mode == mpPlaying)
         state = tr("Now Playing: ");
     if (!state.isNull())
         ui->NowPlayLabel->setText(state);
 
-    ui->FilePlaying->setText(FileNamePart(m_player->deviceFileName()));
+    ui->FilePlaying->setText(FileNamePart(reading.deviceFileName));
 
     // Loop: within the last 100 ms, and once standing at the end, play again.
     if (m_player->replaysAtEnd())
@@ -155,7 +158,8 @@ void TMainForm::MIDIDisplay() {
 }
 
 void TMainForm::MovieDisplay() {
-    switch (m_player->movieState()) {
+    const Player::Reading& reading = m_player->reading();
+    switch (reading.movieState) {
     case TActiveMovie::Stopped:
         ui->NowPlayLabel->setText(tr("Now Stopped: "));
         break;
@@ -169,8 +173,8 @@ void TMainForm::MovieDisplay() {
         break;
     }
 
-    const double position = m_player->moviePosition();
-    const double duration = m_player->movieDuration();
+    const double position = reading.moviePosition;
+    const double duration = reading.movieDuration;
     setGauge(position, duration);
 
     const QString positionText = FixedText(position, State.PositionDecimals, 6).left(12);

@@ -2,6 +2,7 @@
 #include "platform/widgets/MenuClicks.h"
 #include "platform/widgets/TGauge.h"
 #include "platform/widgets/TLabel.h"
+#include "platform/widgets/TPanel.h"
 #include "support/PaintCounter.h"
 
 #include <QAction>
@@ -27,6 +28,7 @@ private slots:
     void radioItemsExcludeEachOther();
     void disabledEntryRunsNothing();
     void gaugeRepaintsOnWholePercentOnly();
+    void gaugeChangeLeavesThePanelBelow();
     void labelSizesToItsText();
 };
 
@@ -136,6 +138,33 @@ void TstWidgets::gaugeRepaintsOnWholePercentOnly() {
     QCOMPARE(gauge.Progress(), 100);
     gauge.SetProgress(-3);
     QCOMPARE(gauge.Progress(), 0);
+}
+
+void TstWidgets::gaugeChangeLeavesThePanelBelow() {
+    // As on the form: the gauge inside its bevelled, captioned panel, which
+    // it hides but for the bevel. A change of the gauge's value repaints the
+    // gauge alone, as the style would have it draw through to the panel.
+    QWidget window;
+    auto* panel = new TPanel(&window);
+    panel->setGeometry(12, 73, 597, 33);
+    panel->setBevelWidth(4);
+    panel->setCaption(QStringLiteral("GuagePanel"));
+    auto* gauge = new TGauge(panel);
+    gauge->setGeometry(8, 8, 561, 17);
+    window.resize(620, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+
+    PaintCounter panelPaints;
+    panelPaints.watch(panel);
+    PaintCounter gaugePaints;
+    gaugePaints.watch(gauge);
+    gauge->SetProgress(37);
+    QTRY_VERIFY_WITH_TIMEOUT(gaugePaints.paints > 0, 5000);
+    gauge->SetProgress(38);
+    QApplication::processEvents();
+    QCOMPARE(panelPaints.paints, 0);
 }
 
 void TstWidgets::labelSizesToItsText() {

@@ -1,5 +1,6 @@
 #include "platform/widgets/TGauge.h"
 
+#include <QEvent>
 #include <QPainter>
 
 TGauge::TGauge(QWidget* parent) : QProgressBar(parent) {
@@ -13,6 +14,16 @@ TGauge::TGauge(QWidget* parent) : QProgressBar(parent) {
 
 void TGauge::SetProgress(int progress) {
     setValue(qBound(minimum(), progress, maximum()));
+}
+
+bool TGauge::event(QEvent* event) {
+    const bool handled = QProgressBar::event(event);
+    // The style's polish takes the opaque paint off a progress bar. This one
+    // paints every pixel itself: without it, each change of the value would
+    // repaint the panel below the gauge too, caption and all.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
 }
 
 void TGauge::setForeColor(const QColor& color) {

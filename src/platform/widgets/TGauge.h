@@ -20,6 +20,7 @@ public:
     void setForeColor(const QColor& color);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

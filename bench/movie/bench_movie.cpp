@@ -7,6 +7,10 @@
 //                                control's counts of frames shown and dropped.
 //                                run.sh measures the process.
 //   bench_movie fullscreen FILE  the same with the control at full screen
+//   bench_movie busy FILE        the same as play, with the UI thread kept
+//                                busy for 300 ms every 2 s while it plays (a
+//                                dialog being built, a relayout); prints the
+//                                number of such stalls too
 //   bench_movie idle FILE        opens FILE, shows its first frame paused and
 //                                prints "idle_cpu_percent N": the process's
 //                                CPU time over the next 10 s, in % of a core
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
     // program's entry sets them.
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3)
-        return fail("usage: bench_movie open|play|fullscreen|idle FILE");
+        return fail("usage: bench_movie open|play|fullscreen|busy|idle FILE");
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString file = QString::fromLocal8Bit(argv[2]);
 
@@ -118,11 +122,26 @@ int main(int argc, char** argv) {
             clock.start();
             movie->SetFileName(file);
         });
-    } else if (mode == QLatin1String("play") || mode == QLatin1String("fullscreen")) {
+    } else if (mode == QLatin1String("play") || mode == QLatin1String("fullscreen") ||
+               mode == QLatin1String("busy")) {
+        auto* stall = new QTimer(&app);
+        int stalls = 0;
+        stall->setInterval(2000);
+        QObject::connect(stall, &QTimer::timeout, &app, [&] {
+            if (movie->CurrentState() != TActiveMovie::Running)
+                return;
+            ++stalls;
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 300) {
+            }
+        });
         QObject::connect(movie, &TActiveMovie::OnOpenComplete, &app, [&] {
             if (mode == QLatin1String("fullscreen"))
                 movie->SetFullScreenMode(true);
             movie->Run();
+            if (mode == QLatin1String("busy"))
+                stall->start();
         });
         auto* tick = new QTimer(&app);
         QObject::connect(tick, &QTimer::timeout, &app, [&, tick] {
@@ -131,6 +150,9 @@ int main(int argc, char** argv) {
             if (clock.elapsed() > 1000 && movie->CurrentState() == TActiveMovie::Stopped) {
                 // Once: the loop may still run a tick or two before it ends.
                 tick->stop();
+                stall->stop();
+                if (mode == QLatin1String("busy"))
+                    std::printf("stalls %d\n", stalls);
                 const MpvMovie::FrameCounts counts = movie->frameCounts();
                 std::printf("view %s\nframes_shown %lld\nframes_dropped %lld\n",
                             movie->softwareRendering() ? "software" : "opengl",
@@ -160,7 +182,7 @@ int main(int argc, char** argv) {
         });
         movie->SetFileName(file);
     } else {
-        return fail("usage: bench_movie open|play|fullscreen|idle FILE");
+        return fail("usage: bench_movie open|play|fullscreen|busy|idle FILE");
     }
     QTimer::singleShot(120000, &app, [&] {
         status = fail("no result within two minutes");

@@ -111,13 +111,20 @@ int main(int argc, char** argv) {
                 return;
             }
             // The first frame of the file painted after the open.
-            afterPaint = std::make_unique<AfterPaint>(view, [&] {
+            const auto check = [&] {
                 if (!opened || reported || movie->frameCounts().shown <= shownBefore)
                     return;
                 reported = true;
                 std::printf("open_ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
                 app.quit();
-            });
+            };
+            afterPaint = std::make_unique<AfterPaint>(view, check);
+            // The software view on X11 puts its frames on the screen from a
+            // thread of its own, without painting the widget: looked for
+            // every millisecond as well.
+            auto* poll = new QTimer(&app);
+            QObject::connect(poll, &QTimer::timeout, &app, check);
+            poll->start(1);
             shownBefore = movie->frameCounts().shown;
             clock.start();
             movie->SetFileName(file);

@@ -123,7 +123,6 @@ MpvSwX11Output::MpvSwX11Output(std::mutex& renderLock, Renderer renderer, std::u
 
 MpvSwX11Output::~MpvSwX11Output() {
     stop();
-    releaseBuffer();
 }
 
 void MpvSwX11Output::wake() {
@@ -157,6 +156,11 @@ void MpvSwX11Output::stop() {
     }
     wake();
     m_thread.join();
+    // The window goes with the connection: nothing of the thread's stays
+    // over the view, which draws by itself from now on.
+    releaseBuffer();
+    xcb_disconnect(m_x->connection);
+    m_x->connection = nullptr;
 }
 
 QImage MpvSwX11Output::lastFrame(QSize size) const {
@@ -357,7 +361,7 @@ bool MpvSwX11Output::ensureBuffer(QSize size) {
 void MpvSwX11Output::releaseBuffer() {
     if (!m_pixels)
         return;
-    if (m_x->segment && !xcb_connection_has_error(m_x->connection)) {
+    if (m_x->segment && m_x->connection && !xcb_connection_has_error(m_x->connection)) {
         xcb_shm_detach(m_x->connection, m_x->segment);
         xcb_flush(m_x->connection);
     }

@@ -68,7 +68,8 @@ public:
     void frameReady();
     // UI thread: the view's place changed.
     void setPlace(const Place& place);
-    // UI thread: stops and joins the thread; nothing is drawn after it.
+    // UI thread: stops and joins the thread and lets go of the X server;
+    // nothing is drawn after it.
     void stop();
     bool running() const { return m_thread.joinable(); }
     // UI thread, with renderLock held: a copy of the picture last put on the

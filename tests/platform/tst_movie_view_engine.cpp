@@ -38,6 +38,7 @@ private slots:
     void frameTakenWhileHiddenCountsWhenShown();
     void frameMovedOnWhileBusyIsShown();
     void busyWindowKeepsTheFrames();
+    void minimisedWindowDrawsNothing();
     void playerStartsAfterTheWindowShows();
 
 private:
@@ -503,6 +504,35 @@ void TestMovieView::busyWindowKeepsTheFrames() {
     // 300 ms of the clip hold 7.5 frames.
     QVERIFY2(shownMeanwhile >= 5, qPrintable(found));
     QVERIFY2(dropped == 0, qPrintable(found));
+}
+
+void TestMovieView::minimisedWindowDrawsNothing() {
+    // A minimised window shows nothing: the frames that come meanwhile are
+    // taken without drawing them, and drawing starts again with the window.
+    if (!softwareWanted())
+        QSKIP("a count of the software view");
+    MovieStage stage;
+    // Positions in frames from here on.
+    QVERIFY(showFrame(stage, m_clips, 10) < 8);
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    // Drawn on the UI thread, the view asks whether its window is exposed,
+    // which only a window manager changes.
+    if (!view->drawsOffUiThread())
+        QSKIP("minimised by a window manager only");
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 15, 5000);
+    stage.panel.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.panel.isMinimized(), 5000);
+    // The view hears of it from the event loop.
+    const double minimisedAt = stage.movie->CurrentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > minimisedAt + 5, 5000);
+    const qint64 renders = view->renderCount();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > minimisedAt + 30, 5000);
+    QVERIFY2(view->renderCount() <= renders + 1,
+             qPrintable(QStringLiteral("%1 drawings").arg(view->renderCount() - renders)));
+    stage.panel.showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(view->renderCount() > renders + 5, 5000);
 }
 
 void TestMovieView::playerStartsAfterTheWindowShows() {

@@ -103,7 +103,8 @@ void MpvSwView::dropDrawer() {
 MpvSwX11Output::Place MpvSwView::currentPlace() const {
     MpvSwX11Output::Place place;
     const QWidget* top = window();
-    if (!isVisible() || !top->internalWinId())
+    // Nobody sees a view hidden, or in a window not made or minimised.
+    if (!isVisible() || !top->internalWinId() || top->isMinimized())
         return place;
     // The view's own rectangle, less what lies outside its ancestors and what
     // their later children (drawn above it) cover.
@@ -187,6 +188,7 @@ bool MpvSwView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ChildRemoved:
     case QEvent::ZOrderChange:
     case QEvent::WinIdChange:
+    case QEvent::WindowStateChange:
         if (m_drawer)
             queuePlace();
         break;

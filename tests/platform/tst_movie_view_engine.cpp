@@ -257,9 +257,14 @@ void TestMovieView::softwareViewPartlyCoveredShowsWhatIsFree() {
     stage.movie->Run();
     QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + 10, 5000);
     stage.movie->Pause();
-    if (view->drawsOffUiThread())
-        QCOMPARE(view->directRenderCount() - direct, view->renderCount() - renders);
-    else
+    if (view->drawsOffUiThread()) {
+        // Straight to the screen, but for a paint of the view (the cover
+        // shown over it) that came while a frame was on its way.
+        const qint64 all = view->renderCount() - renders;
+        const qint64 straight = view->directRenderCount() - direct;
+        QVERIFY2(straight >= all - 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(straight).arg(all)));
+    } else
         QCOMPARE(view->directRenderCount(), direct);
     QVERIFY(view->renderCount() - renders >= framesShown(stage.movie) - shown);
     // Frame 40, and what the window shows of it.

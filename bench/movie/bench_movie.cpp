@@ -7,6 +7,10 @@
 //                                control's counts of frames shown and dropped.
 //                                run.sh measures the process.
 //   bench_movie fullscreen FILE  the same with the control at full screen
+//   bench_movie busy FILE        the same as play, with the UI thread kept
+//                                busy for 300 ms every 2 s while it plays (a
+//                                dialog being built, a relayout); prints the
+//                                number of such stalls too
 //   bench_movie idle FILE        opens FILE, shows its first frame paused and
 //                                prints "idle_cpu_percent N": the process's
 //                                CPU time over the next 10 s, in % of a core
@@ -69,7 +73,7 @@ int main(int argc, char** argv) {
     // program's entry sets them.
     std::setlocale(LC_NUMERIC, "C");
     if (argc != 3)
-        return fail("usage: bench_movie open|play|fullscreen|idle FILE");
+        return fail("usage: bench_movie open|play|fullscreen|busy|idle FILE");
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString file = QString::fromLocal8Bit(argv[2]);
 
@@ -108,22 +112,44 @@ int main(int argc, char** argv) {
                 return;
             }
             // The first frame of the file painted after the open.
-            afterPaint = std::make_unique<AfterPaint>(view, [&] {
+            const auto check = [&] {
                 if (!opened || reported || movie->frameCounts().shown <= shownBefore)
                     return;
                 reported = true;
                 std::printf("open_ms %.3f\n", double(clock.nsecsElapsed()) / 1e6);
                 app.quit();
-            });
+            };
+            afterPaint = std::make_unique<AfterPaint>(view, check);
+            // The software view on X11 puts its frames on the screen from a
+            // thread of its own, without painting the widget: looked for
+            // every millisecond as well.
+            auto* poll = new QTimer(&app);
+            QObject::connect(poll, &QTimer::timeout, &app, check);
+            poll->start(1);
             shownBefore = movie->frameCounts().shown;
             clock.start();
             movie->SetFileName(file);
         });
-    } else if (mode == QLatin1String("play") || mode == QLatin1String("fullscreen")) {
+    } else if (mode == QLatin1String("play") || mode == QLatin1String("fullscreen") ||
+               mode == QLatin1String("busy")) {
+        auto* stall = new QTimer(&app);
+        int stalls = 0;
+        stall->setInterval(2000);
+        QObject::connect(stall, &QTimer::timeout, &app, [&] {
+            if (movie->CurrentState() != TActiveMovie::Running)
+                return;
+            ++stalls;
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 300) {
+            }
+        });
         QObject::connect(movie, &TActiveMovie::OnOpenComplete, &app, [&] {
             if (mode == QLatin1String("fullscreen"))
                 movie->SetFullScreenMode(true);
             movie->Run();
+            if (mode == QLatin1String("busy"))
+                stall->start();
         });
         auto* tick = new QTimer(&app);
         QObject::connect(tick, &QTimer::timeout, &app, [&, tick] {
@@ -132,6 +158,9 @@ int main(int argc, char** argv) {
             if (clock.elapsed() > 1000 && movie->CurrentState() == TActiveMovie::Stopped) {
                 // Once: the loop may still run a tick or two before it ends.
                 tick->stop();
+                stall->stop();
+                if (mode == QLatin1String("busy"))
+                    std::printf("stalls %d\n", stalls);
                 const MpvMovie::FrameCounts counts = movie->frameCounts();
                 std::printf("view %s\nframes_shown %lld\nframes_dropped %lld\n",
                             movie->softwareRendering() ? "software" : "opengl",
@@ -161,7 +190,7 @@ int main(int argc, char** argv) {
         });
         movie->SetFileName(file);
     } else {
-        return fail("usage: bench_movie open|play|fullscreen|idle FILE");
+        return fail("usage: bench_movie open|play|fullscreen|busy|idle FILE");
     }
     QTimer::singleShot(120000, &app, [&] {
         status = fail("no result within two minutes");

@@ -4,7 +4,10 @@
 #   Vistrel as it starts (no settings: it picks its view itself), and the
 #   OpenGL view it used to pick everywhere (VISTREL_MOVIE_RENDER=opengl);
 #   mpv --vo=x11 (its cheapest output: software scaling, no OpenGL), and mpv
-#   left to choose its output itself.
+#   left to choose its output itself; and Vistrel with its UI thread kept
+#   busy for 300 ms every 2 s while it plays (vistrel-busy: frames shown and
+#   dropped beside the same run without the stalls, and beside mpv, which has
+#   no UI thread to stall).
 # Reported: CPU seconds (user + system) for 10 s of 720p H.264, CPU per frame
 # shown, frames shown and dropped (ours from the control's own counters, mpv's
 # from its own), peak memory; open to first frame; CPU of a paused movie; and
@@ -152,9 +155,10 @@ report() { # prefix base-name title name...
 # --- 720p in a window of the clip's size --------------------------------------
 cmd_vistrel=("$bin/bench_movie" play "$clip")
 cmd_vistrel_opengl=(env VISTREL_MOVIE_RENDER=opengl "$bin/bench_movie" play "$clip")
+cmd_vistrel_busy=("$bin/bench_movie" busy "$clip")
 cmd_mpv_x11=(mpv "${mpv_common[@]}" --vo=x11 "$clip")
 cmd_mpv_auto=(mpv "${mpv_common[@]}" "$clip")
-play_set "" "$runs_play" vistrel:ours mpv-x11:mpv mpv-auto:mpv vistrel-opengl:ours
+play_set "" "$runs_play" vistrel:ours mpv-x11:mpv mpv-auto:mpv vistrel-opengl:ours vistrel-busy:ours
 
 # --- open to first frame, and a paused movie ----------------------------------
 : >"$work/open_ours"; : >"$work/open_mpv"
@@ -185,7 +189,7 @@ if [ -s "$work/display" ]; then
 fi
 
 echo "movie control vs mpv, medians of $runs_play runs ($frames frames each; x x11 / x auto: CPU ratio to mpv --vo=x11 / to mpv's own choice; +MiB: peak memory above mpv --vo=x11; playing: CPU s from 1 s after the start to the end, start-up left out)"
-report "" mpv-x11 "10 s of 720p H.264 in a 1280x720 window:" vistrel mpv-x11 mpv-auto vistrel-opengl
+report "" mpv-x11 "10 s of 720p H.264 in a 1280x720 window:" vistrel mpv-x11 mpv-auto vistrel-opengl vistrel-busy
 [ -s "$work/fs-vistrel.cpu" ] &&
   report fs- mpv-x11 "10 s of 1080p H.264 at full screen on a 1920x1080 screen:" vistrel mpv-x11 mpv-auto
 open_ours=$(median <"$work/open_ours"); open_mpv=$(median <"$work/open_mpv")

@@ -37,6 +37,8 @@ private slots:
     void hiddenControlOpensWhenShown();
     void frameTakenWhileHiddenCountsWhenShown();
     void frameMovedOnWhileBusyIsShown();
+    void busyWindowKeepsTheFrames();
+    void minimisedWindowDrawsNothing();
     void playerStartsAfterTheWindowShows();
 
 private:
@@ -124,6 +126,22 @@ qint64 framesShown(TActiveMovie* movie) {
     return static_cast<MpvMovie*>(movie)->frameCounts().shown;
 }
 
+// Whether the control's frames are drawn by a thread of the view's own.
+bool drawnOffUiThread(TActiveMovie* movie) {
+    const auto* view = movie->findChild<MpvSwView*>();
+    return view && view->drawsOffUiThread();
+}
+
+// What the screen shows at `place` (in `widget`'s coordinates): the window's
+// pixels, and those the drawing thread puts over them.
+QImage onScreen(const QWidget& widget, const QRect& place) {
+    const QPoint at = widget.mapToGlobal(place.topLeft());
+    return widget.screen()
+        ->grabWindow(0, at.x(), at.y(), place.width(), place.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 void TestMovieView::softwareViewDrawsEachFrameOnce() {
@@ -192,31 +210,33 @@ void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
     QCOMPARE(device->devType(), int(QInternal::Image));
     const auto* pixels = static_cast<const QImage*>(device);
     QCOMPARE(pixels->devicePixelRatio(), 1.0);
+    // Nothing around the view is overwritten: in the window's pixels, nor on
+    // the screen.
+    const QImage screen = onScreen(stage.panel, stage.panel.rect());
     int overwritten = 0;
     for (const QRect& place : around)
         for (int y = place.top(); y <= place.bottom(); ++y)
             for (int x = place.left(); x <= place.right(); ++x)
-                overwritten += (pixels->pixel(x, y) & 0xffffff) != 0xff0000;
+                overwritten += (pixels->pixel(x, y) & 0xffffff) != 0xff0000 ||
+                               (screen.pixel(x, y) & 0xffffff) != 0xff0000;
     QCOMPARE(overwritten, 0);
-    // And the view's place shows the video: in a grab of the panel, and in
-    // the window's own pixels as the screen shows them (without their alpha
-    // byte, which an X11 window does not show).
+    // And the view's place shows the video: in a grab of the panel, and on
+    // the screen.
     QVERIFY(showFrame(stage, m_clips, 40) < 8);
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
-    auto onScreen = [&] {
-        const auto* image = static_cast<const QImage*>(stage.panel.backingStore()->paintDevice());
-        const QImage colours(image->constBits(), image->width(), image->height(),
-                             image->bytesPerLine(), QImage::Format_RGB32);
-        return MediaFactory::meanDifference(colours.copy(stage.movie->geometry()), expected);
+    auto shown = [&] {
+        return MediaFactory::meanDifference(onScreen(stage.panel, stage.movie->geometry()),
+                                            expected);
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(onScreen() < 8, qPrintable(QString::number(onScreen())), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown() < 8, qPrintable(QString::number(shown())), 5000);
 }
 
 void TestMovieView::softwareViewPartlyCoveredShowsWhatIsFree() {
     // A movie partly under another widget and partly outside its window (a
     // large movie under the form's lower panels): each frame is drawn once,
-    // into the view's own picture; the widget over it keeps its pixels, and
-    // the free part of the window shows the video.
+    // into the view's own picture (or by the drawing thread, straight to the
+    // screen, clipped to the free part); the widget over it keeps its pixels,
+    // and the free part of the window shows the video.
     if (!softwareWanted())
         QSKIP("the software view's drawing");
     MovieStage stage;
@@ -237,25 +257,27 @@ void TestMovieView::softwareViewPartlyCoveredShowsWhatIsFree() {
     stage.movie->Run();
     QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + 10, 5000);
     stage.movie->Pause();
-    QCOMPARE(view->directRenderCount(), direct);
+    if (view->drawsOffUiThread()) {
+        // Straight to the screen, but for a paint of the view (the cover
+        // shown over it) that came while a frame was on its way.
+        const qint64 all = view->renderCount() - renders;
+        const qint64 straight = view->directRenderCount() - direct;
+        QVERIFY2(straight >= all - 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(straight).arg(all)));
+    } else
+        QCOMPARE(view->directRenderCount(), direct);
     QVERIFY(view->renderCount() - renders >= framesShown(stage.movie) - shown);
     // Frame 40, and what the window shows of it.
     stage.movie->SetDisplayMode(1);
     stage.movie->SetCurrentPosition(40);
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
     const QRect free = QRect(stage.movie->pos(), QPoint(stage.panel.width() - 1, 179));
-    auto pixels = [&] {
-        const auto* image = static_cast<const QImage*>(stage.panel.backingStore()->paintDevice());
-        // As the screen shows them: without their alpha byte.
-        return QImage(image->constBits(), image->width(), image->height(), image->bytesPerLine(),
-                      QImage::Format_RGB32)
-            .copy();
-    };
-    auto onScreen = [&] {
+    auto pixels = [&] { return onScreen(stage.panel, stage.panel.rect()); };
+    auto shows = [&] {
         return MediaFactory::meanDifference(pixels().copy(free),
                                             expected.copy(free.translated(-stage.movie->pos())));
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(onScreen() < 8, qPrintable(QString::number(onScreen())), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shows() < 8, qPrintable(QString::number(shows())), 5000);
     const QImage window = pixels();
     int overwritten = 0;
     for (int y = cover->y(); y < window.height(); ++y)
@@ -287,7 +309,10 @@ void TestMovieView::eachFrameCountedOnce() {
     const qint64 shown = end.shown - start.shown;
     const qint64 dropped = end.dropped - start.dropped;
     const QString found = QStringLiteral("%1 shown, %2 dropped").arg(shown).arg(dropped);
-    QVERIFY2(dropped > 0, qPrintable(found));
+    // A view drawn by a thread of its own keeps its frames meanwhile
+    // (busyWindowKeepsTheFrames).
+    if (!drawnOffUiThread(stage.movie))
+        QVERIFY2(dropped > 0, qPrintable(found));
     // Frames 101 to 124, and the player may hand over the paused frame 100
     // once more as it starts playing.
     QVERIFY2(shown + dropped >= 24 && shown + dropped <= 25, qPrintable(found));
@@ -455,6 +480,64 @@ void TestMovieView::frameMovedOnWhileBusyIsShown() {
     QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
                              5000);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(stage.movie->CurrentPosition() - 60) < 1, 5000);
+}
+
+void TestMovieView::busyWindowKeepsTheFrames() {
+    // The UI thread busy for 300 ms while the movie plays (a dialog being
+    // built, a relayout): the software view's frames keep coming meanwhile,
+    // and none is dropped.
+    if (!softwareWanted())
+        QSKIP("the OpenGL view draws on the UI thread");
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 10) < 8);
+    auto* movie = static_cast<MpvMovie*>(stage.movie);
+    const qint64 paused = movie->frameCounts().shown;
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(movie->frameCounts().shown > paused + 2, 5000);
+    const MpvMovie::FrameCounts before = movie->frameCounts();
+    // The busy UI thread is the condition under test, not a wait for it.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 300) {
+    }
+    const qint64 shownMeanwhile = movie->frameCounts().shown - before.shown;
+    // A few frames more, so that any frame the stall cost is counted.
+    QTRY_VERIFY_WITH_TIMEOUT(movie->frameCounts().shown > before.shown + shownMeanwhile + 5, 5000);
+    const qint64 dropped = movie->frameCounts().dropped - before.dropped;
+    const QString found =
+        QStringLiteral("%1 shown while busy, %2 dropped").arg(shownMeanwhile).arg(dropped);
+    // 300 ms of the clip hold 7.5 frames.
+    QVERIFY2(shownMeanwhile >= 5, qPrintable(found));
+    QVERIFY2(dropped == 0, qPrintable(found));
+}
+
+void TestMovieView::minimisedWindowDrawsNothing() {
+    // A minimised window shows nothing: the frames that come meanwhile are
+    // taken without drawing them, and drawing starts again with the window.
+    if (!softwareWanted())
+        QSKIP("a count of the software view");
+    MovieStage stage;
+    // Positions in frames from here on.
+    QVERIFY(showFrame(stage, m_clips, 10) < 8);
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    // Drawn on the UI thread, the view asks whether its window is exposed,
+    // which only a window manager changes.
+    if (!view->drawsOffUiThread())
+        QSKIP("minimised by a window manager only");
+    stage.movie->Run();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 15, 5000);
+    stage.panel.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.panel.isMinimized(), 5000);
+    // The view hears of it from the event loop.
+    const double minimisedAt = stage.movie->CurrentPosition();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > minimisedAt + 5, 5000);
+    const qint64 renders = view->renderCount();
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > minimisedAt + 30, 5000);
+    QVERIFY2(view->renderCount() <= renders + 1,
+             qPrintable(QStringLiteral("%1 drawings").arg(view->renderCount() - renders)));
+    stage.panel.showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(view->renderCount() > renders + 5, 5000);
 }
 
 void TestMovieView::playerStartsAfterTheWindowShows() {

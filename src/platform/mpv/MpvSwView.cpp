@@ -38,6 +38,22 @@ MpvSwView::MpvSwView(MpvHandle& mpv, Hooks hooks, QWidget* parent)
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     m_ownsRenderContext = m_mpv.createRenderContext(params);
+    if (m_ownsRenderContext && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        MpvSwX11Output::Renderer renderer;
+        renderer.frameWaiting = [this] { return m_mpv.frameWaiting(); };
+        renderer.skipFrame = [this] { m_mpv.skipFrame(); };
+        renderer.draw = [this](uchar* pixels, QSize size, qsizetype stride) {
+            ++m_directRenders;
+            return render(pixels, size, stride);
+        };
+        renderer.failed = [this] { UiPost::queue(this, [this] { dropDrawer(); }); };
+        m_output = MpvSwX11Output::create(m_renderLock, std::move(renderer));
+        if (m_output) {
+            m_drawer = m_output.get();
+            installEventFilter(this);
+            queuePlace();
+        }
+    }
     if (m_ownsRenderContext)
         m_mpv.setRenderUpdateCallback(&MpvSwView::updateCallback, this);
     QMetaObject::invokeMethod(
@@ -51,17 +67,138 @@ MpvSwView::MpvSwView(MpvHandle& mpv, Hooks hooks, QWidget* parent)
 }
 
 MpvSwView::~MpvSwView() {
+    // The drawing thread stops before the render context goes; the object
+    // stays until then, as libmpv may still call for it.
+    m_drawer = nullptr;
+    if (m_output)
+        m_output->stop();
     if (m_ownsRenderContext)
         m_mpv.freeRenderContext();
+    m_output.reset();
 }
 
 void MpvSwView::updateCallback(void* self) {
     auto* view = static_cast<MpvSwView*>(self);
+    if (MpvSwX11Output* drawer = view->m_drawer.load()) {
+        drawer->frameReady();
+        return;
+    }
     UiPost::once(view->m_framePosted, view, [view] { view->onFrame(); });
 }
 
+void MpvSwView::dropDrawer() {
+    if (!m_drawer)
+        return;
+    m_drawer = nullptr;
+    m_output->stop();
+    for (const QPointer<QWidget>& widget : std::as_const(m_watched))
+        if (widget)
+            widget->removeEventFilter(this);
+    m_watched.clear();
+    // From now on the UI thread draws: the frame now current first.
+    onFrame();
+}
+
+MpvSwX11Output::Place MpvSwView::currentPlace() const {
+    MpvSwX11Output::Place place;
+    const QWidget* top = window();
+    // Nobody sees a view hidden, or in a window not made or minimised.
+    if (!isVisible() || !top->internalWinId() || top->isMinimized())
+        return place;
+    // The view's own rectangle, less what lies outside its ancestors and what
+    // their later children (drawn above it) cover.
+    QRegion visible(rect());
+    const QWidget* level = this;
+    QPoint origin; // level's top left corner, in the view's coordinates
+    while (!level->isWindow()) {
+        const QWidget* parent = level->parentWidget();
+        const QPoint parentOrigin = origin - level->pos();
+        visible &= parent->rect().translated(parentOrigin);
+        const QObjectList& children = parent->children();
+        for (qsizetype i = children.indexOf(const_cast<QWidget*>(level)) + 1; i < children.size();
+             ++i) {
+            const auto* above = qobject_cast<const QWidget*>(children.at(i));
+            if (above && !above->isWindow() && above->isVisible())
+                visible -= above->geometry().translated(parentOrigin);
+        }
+        level = parent;
+        origin = parentOrigin;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const auto toDevice = [ratio](const QRect& r) {
+        return QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toRect();
+    };
+    place.parent = quint32(top->internalWinId());
+    place.geometry = QRect(toDevice(QRect(mapTo(top, QPoint()), size())).topLeft(), targetSize());
+    for (const QRect& part : visible)
+        place.visible += toDevice(part);
+    return place;
+}
+
+void MpvSwView::queuePlace() {
+    if (m_placeQueued)
+        return;
+    m_placeQueued = true;
+    UiPost::queue(this, [this] {
+        m_placeQueued = false;
+        sendPlace();
+    });
+}
+
+void MpvSwView::sendPlace() {
+    if (!m_drawer)
+        return;
+    watchWhatPlacesTheView();
+    m_output->setPlace(currentPlace());
+}
+
+void MpvSwView::watchWhatPlacesTheView() {
+    // The view's ancestors, and the widgets drawn above it or above one of
+    // them.
+    QList<QPointer<QWidget>> now;
+    for (QWidget* level = this; level;
+         level = level->isWindow() ? nullptr : level->parentWidget()) {
+        now.append(level);
+        QWidget* parent = level->isWindow() ? nullptr : level->parentWidget();
+        if (!parent)
+            continue;
+        const QObjectList& children = parent->children();
+        for (qsizetype i = children.indexOf(level) + 1; i < children.size(); ++i)
+            if (auto* above = qobject_cast<QWidget*>(children.at(i)); above && !above->isWindow())
+                now.append(above);
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(m_watched))
+        if (widget && !now.contains(widget))
+            widget->removeEventFilter(this);
+    for (const QPointer<QWidget>& widget : std::as_const(now))
+        if (!m_watched.contains(widget))
+            widget->installEventFilter(this);
+    m_watched = now;
+}
+
+bool MpvSwView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+    case QEvent::ZOrderChange:
+    case QEvent::WinIdChange:
+    case QEvent::WindowStateChange:
+        if (m_drawer)
+            queuePlace();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MpvSwView::onFrame() {
-    if (!m_ownsRenderContext)
+    if (!m_ownsRenderContext || m_drawer)
         return;
     const bool waiting = m_mpv.frameWaiting();
     // The picture has changed, whether a frame waits or not.
@@ -178,6 +315,12 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
         painter.fillRect(rect(), Qt::black);
         return;
     }
+    if (m_drawer) {
+        // The drawing thread's window shows the movie; the window's own
+        // pixels (and grabs) hold the picture it showed last.
+        painter.drawImage(rect(), picture());
+        return;
+    }
     QImage* windowImage = imageShownWithoutAlpha(painter);
     if (windowImage && renderIntoBackingStore(painter, *windowImage, event->region())) {
         // The view's own picture is of an earlier frame: not kept.
@@ -223,6 +366,18 @@ bool MpvSwView::copyIntoBackingStore(QPainter& painter, QImage& image, const QRe
 QImage MpvSwView::picture() {
     if (!m_ownsRenderContext)
         return {};
+    std::unique_lock<std::mutex> lock;
+    if (m_drawer) {
+        lock = std::unique_lock(m_renderLock);
+        QImage shown = m_output->lastFrame(targetSize());
+        if (!shown.isNull()) {
+            makeOpaque(shown);
+            return shown;
+        }
+        // None shown at this size yet, or a newer frame waits: drawn here,
+        // while the drawing thread keeps out of the render context.
+        m_imageFrame = -1;
+    }
     renderIntoOwnImage(true);
     QImage copy = m_image;
     copy.setDevicePixelRatio(1);

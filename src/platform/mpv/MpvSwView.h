@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/mpv/MpvSwX11Output.h"
 #include "platform/mpv/MpvView.h"
 
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 class MpvHandle;
 class QPainter;
@@ -25,6 +30,12 @@ class QPainter;
 // A frame that comes while the view is hidden, or its window is not on the
 // screen, is taken without drawing it; the view draws the frame then current
 // when it is painted again.
+//
+// On an X11 screen a thread of the view's own draws and shows the frames
+// instead (MpvSwX11Output), so that the movie keeps its frames while the UI
+// thread is busy; the view tells it where it is and what lies over it, and
+// hands out the picture that thread showed last. Should that thread not be
+// had, or fail, the view draws on the UI thread as above.
 class MpvSwView final : public QWidget, public MpvView {
     Q_OBJECT
 public:
@@ -41,14 +52,25 @@ public:
 
     // For the tests and the frame log: how many times libmpv drew a frame for
     // the view (on the screen, or into its own image), and how many of those
-    // went straight into the window's backing store.
+    // went straight to the screen (into the window's backing store, or by the
+    // drawing thread).
     qint64 renderCount() const { return m_renders; }
     qint64 directRenderCount() const { return m_directRenders; }
+    // Whether a thread of the view's own draws the frames now.
+    bool drawsOffUiThread() const { return m_drawer.load() != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The drawing thread's side: where the view is now, told when it
+    // changes; and the thread given up (it failed).
+    MpvSwX11Output::Place currentPlace() const;
+    void queuePlace();
+    void sendPlace();
+    void watchWhatPlacesTheView();
+    void dropDrawer();
     // Called by libmpv on one of its threads: only queues onFrame().
     static void updateCallback(void* self);
     void onFrame();
@@ -79,8 +101,19 @@ private:
     qint64 m_imageFrame = -1;
     QImage m_image;
     bool m_imageOpaque = false;
-    qint64 m_framesShown = 0;
-    qint64 m_renders = 0;
-    qint64 m_directRenders = 0;
+    // Counted on the UI thread, or on the drawing thread.
+    std::atomic<qint64> m_framesShown{0};
+    std::atomic<qint64> m_renders{0};
+    std::atomic<qint64> m_directRenders{0};
     std::atomic<bool> m_framePosted{false};
+
+    // Held by whichever thread calls into the render context.
+    std::mutex m_renderLock;
+    // The drawing thread, kept until the render context is freed; m_drawer
+    // is it while it runs (read by libmpv's callback on its own thread).
+    std::unique_ptr<MpvSwX11Output> m_output;
+    std::atomic<MpvSwX11Output*> m_drawer{nullptr};
+    // The widgets whose moves, sizes and stacking change the view's place.
+    QList<QPointer<QWidget>> m_watched;
+    bool m_placeQueued = false;
 };

@@ -10,8 +10,10 @@
 
 // Owns one libmpv player (mpv_handle) and its one render context. The render
 // context is always freed before the player is destroyed, as libmpv requires.
-// All calls are made on the UI thread, and all of them reach libmpv through
-// the library object the player was made with.
+// All calls are made on the UI thread, except the drawing calls of the
+// render context (frameWaiting, renderFrame, skipFrame), which the software
+// view's drawing thread makes too, under the view's render lock. All of them
+// reach libmpv through the library object the player was made with.
 class MpvHandle {
 public:
     // Opens `library` unless that was done already and creates the player;

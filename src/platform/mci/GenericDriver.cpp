@@ -1,5 +1,6 @@
 #include "platform/mci/GenericDriver.h"
 
+#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/MciLog.h"
 #include "platform/mpv/MpvClient.h"
@@ -9,7 +10,6 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -203,13 +203,10 @@ void GenericDriver::play() {
     // Standing at the end, mpv has nothing to play and says nothing more:
     // report the end from the event loop.
     if (m_position >= m_length) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, run = m_run] {
-                if (run == m_run && m_playing)
-                    ended();
-            },
-            Qt::QueuedConnection);
+        UiPost::queue(this, [this, run = m_run] {
+            if (run == m_run && m_playing)
+                ended();
+        });
         return;
     }
     m_client->player()->setFlag(MpvName::Pause, false);

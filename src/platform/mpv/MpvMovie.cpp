@@ -1,6 +1,7 @@
 #include "platform/mpv/MpvMovie.h"
 
 #include "platform/Engines.h"
+#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/audio/SinkWake.h"
 #include "platform/mpv/MpvLog.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPainter>
-#include <QTimer>
 
 MpvMovie::MpvMovie(std::shared_ptr<MpvLibrary> library, QWidget* parent)
     : TActiveMovie(parent), m_session(std::move(library)), m_presentation(*this, m_session) {
@@ -78,7 +78,7 @@ bool MpvMovie::eventFilter(QObject* watched, QEvent* event) {
         // The window is on the screen: start once this paint is done, from
         // the event loop.
         m_watchedWindow->removeEventFilter(this);
-        QTimer::singleShot(0, this, &MpvMovie::start);
+        UiPost::queue(this, [this] { start(); });
     }
     return TActiveMovie::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "platform/mpv/MpvPresentation.h"
 
+#include "platform/UiPost.h"
 #include "platform/mpv/MpvGlView.h"
 #include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvSession.h"
@@ -62,13 +63,9 @@ void MpvPresentation::createView(bool software) {
     MpvView::Hooks hooks;
     // The hooks may come from inside initializeGL: act on them from the event
     // loop, with no OpenGL context current.
-    hooks.ready = [this] {
-        QMetaObject::invokeMethod(this, &MpvPresentation::viewReady, Qt::QueuedConnection);
-    };
+    hooks.ready = [this] { UiPost::queue(this, [this] { viewReady(); }); };
     hooks.lost = [this] { m_session.viewLost(); };
-    hooks.failed = [this] {
-        QMetaObject::invokeMethod(this, &MpvPresentation::viewFailed, Qt::QueuedConnection);
-    };
+    hooks.failed = [this] { UiPost::queue(this, [this] { viewFailed(); }); };
     MpvHandle* player = m_session.player();
     Q_ASSERT(player);
     if (!m_session.isRunning()) {

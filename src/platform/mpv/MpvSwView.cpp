@@ -56,14 +56,11 @@ MpvSwView::MpvSwView(MpvHandle& mpv, Hooks hooks, QWidget* parent)
     }
     if (m_ownsRenderContext)
         m_mpv.setRenderUpdateCallback(&MpvSwView::updateCallback, this);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const auto& hook = m_ownsRenderContext ? m_hooks.ready : m_hooks.failed;
-            if (hook)
-                hook();
-        },
-        Qt::QueuedConnection);
+    UiPost::queue(this, [this] {
+        const auto& hook = m_ownsRenderContext ? m_hooks.ready : m_hooks.failed;
+        if (hook)
+            hook();
+    });
 }
 
 MpvSwView::~MpvSwView() {

@@ -37,6 +37,12 @@ public:
         // Draws the current frame into `size` pixels at `pixels` (blue,
         // green, red and a zero byte); false when libmpv could not.
         std::function<bool(uchar* pixels, QSize size, qsizetype stride)> draw;
+        // Has the next draws give only `part` of the picture of a view of
+        // `view`'s size, where that can be done; says what they give: `part`,
+        // the whole view, or nothing (an empty rectangle: the whole view now,
+        // asked again for the next frame, as the video's size is not known
+        // yet). Asked only when the part or the view's size changes.
+        std::function<QRect(QSize view, QRect part)> crop;
         // The thread has stopped for good (the X connection or its shared
         // memory failed): queued to the UI thread, which then draws itself.
         std::function<void()> failed;
@@ -74,7 +80,7 @@ public:
     bool running() const { return m_thread.joinable(); }
     // UI thread, with renderLock held: a copy of the picture last put on the
     // screen, as libmpv drew it (zero alpha), when it is the current frame at
-    // `size`; null otherwise.
+    // `size` and all of it was drawn; null otherwise.
     QImage lastFrame(QSize size) const;
 
 private:
@@ -107,6 +113,15 @@ private:
     // The thread's own; read by lastFrame() under renderLock.
     Place m_place;
     QSize m_bufferSize;
+    // Where the buffer goes in the view, and the view's size it was drawn
+    // for: only the part of the view that may be seen is drawn.
+    QRect m_bufferPlace;
+    QSize m_bufferView;
+    // What the renderer was last asked to draw of a view of which size, and
+    // what it said it draws.
+    QRect m_cropAsked;
+    QSize m_cropView;
+    QRect m_cropGiven;
     uchar* m_pixels = nullptr;
     bool m_bufferCurrent = false;
 };

@@ -253,9 +253,11 @@ QRect MpvSwView::cropTo(QSize view, QRect part) {
         m_mpv.clearCrop();
         return whole;
     }
+    // libmpv's size of the video it draws, once it is the one the player
+    // told of last (a new video's size comes before its first frame).
     const QSize video(int(m_mpv.getInt(MpvName::DisplayWidth, 0)),
                       int(m_mpv.getInt(MpvName::DisplayHeight, 0)));
-    if (video.isEmpty()) {
+    if (video.isEmpty() || video != m_videoSize) {
         m_mpv.clearCrop();
         return {};
     }
@@ -268,6 +270,17 @@ QRect MpvSwView::cropTo(QSize view, QRect part) {
         return whole;
     }
     return m_mpv.setCrop(part, view, video) ? part : whole;
+}
+
+void MpvSwView::videoSizeChanged(QSize size) {
+    {
+        std::lock_guard lock(m_renderLock);
+        if (size == m_videoSize)
+            return;
+        m_videoSize = size;
+    }
+    if (m_drawer)
+        m_output->cropAgain();
 }
 
 QImage* MpvSwView::imageShownWithoutAlpha(QPainter& painter) const {

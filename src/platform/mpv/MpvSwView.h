@@ -49,6 +49,7 @@ public:
     bool isSoftware() const override { return true; }
     QImage picture() override;
     qint64 framesShown() const override { return m_framesShown; }
+    void videoSizeChanged(QSize size) override;
 
     // For the tests and the frame log: how many times libmpv drew a frame for
     // the view (on the screen, or into its own image), and how many of those
@@ -111,6 +112,9 @@ private:
     std::atomic<qint64> m_renders{0};
     std::atomic<qint64> m_directRenders{0};
     std::atomic<bool> m_framePosted{false};
+    // The video's size as the player last said it, under m_renderLock: a
+    // part of the view is drawn alone only once libmpv draws at that size.
+    QSize m_videoSize;
     std::atomic<int> m_threadDrawWidth{0};
     std::atomic<int> m_threadDrawHeight{0};
 

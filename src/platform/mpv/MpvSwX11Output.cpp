@@ -304,8 +304,8 @@ bool MpvSwX11Output::drawFrame(bool newFrame) {
             m_bufferCurrent = false;
             return true;
         }
-        if (m_renderer.crop &&
-            (seenPart != m_cropAsked || view != m_cropView || m_cropGiven.isEmpty())) {
+        if (m_renderer.crop && (m_cropStale.exchange(false) || seenPart != m_cropAsked ||
+                                view != m_cropView || m_cropGiven.isEmpty())) {
             m_cropAsked = seenPart;
             m_cropView = view;
             m_cropGiven = m_renderer.crop(view, seenPart);

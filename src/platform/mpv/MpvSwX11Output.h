@@ -74,6 +74,9 @@ public:
     void frameReady();
     // UI thread: the view's place changed.
     void setPlace(const Place& place);
+    // Any thread: the video's size changed; the renderer is asked again what
+    // it draws, for the next frame.
+    void cropAgain() { m_cropStale = true; }
     // UI thread: stops and joins the thread and lets go of the X server;
     // nothing is drawn after it.
     void stop();
@@ -109,6 +112,7 @@ private:
     bool m_stopping = false;
     // Set by frameReady on any thread.
     std::atomic<bool> m_framePending{false};
+    std::atomic<bool> m_cropStale{false};
 
     // The thread's own; read by lastFrame() under renderLock.
     Place m_place;

@@ -21,7 +21,9 @@
 // their pixels) and transparent to the mouse (clicks reach the view). Each
 // frame libmpv announces is drawn into shared memory and put into that
 // window by the thread; the UI thread only tells it where the view is and
-// what of it is free, when that changes.
+// what of it is free, when that changes. Only the rectangle around the free
+// part is drawn, where the renderer can (a large movie under the panels costs
+// what is seen of it); the window keeps the view's size.
 //
 // The render context is used by one thread at a time: every call into it, on
 // either thread, is made with `renderLock` held.

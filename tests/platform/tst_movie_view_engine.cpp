@@ -26,6 +26,9 @@ private slots:
     void softwareViewDrawsEachFrameOnce();
     void softwareViewDrawsOnlyItsOwnPlace();
     void softwareViewPartlyCoveredShowsWhatIsFree();
+    void softwareViewDrawsOnlyWhatIsSeen_data();
+    void softwareViewDrawsOnlyWhatIsSeen();
+    void softwareViewDrawsItsPartOfANewVideo();
     void eachFrameCountedOnce();
     void audioShowsOurPicture();
     void windowSizes_data();
@@ -284,6 +287,99 @@ void TestMovieView::softwareViewPartlyCoveredShowsWhatIsFree() {
         for (int x = 0; x < window.width(); ++x)
             overwritten += (window.pixel(x, y) & 0xffffff) != 0xff0000;
     QCOMPARE(overwritten, 0);
+}
+
+void TestMovieView::softwareViewDrawsOnlyWhatIsSeen_data() {
+    // A movie larger than its window, beyond its edges on every side and
+    // under a panel at the bottom, scaled up from the video's size.
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("twice the video's size") << QRect(-120, -40, 640, 480);
+    QTest::newRow("one and a half times") << QRect(-50, -70, 480, 360);
+}
+
+namespace {
+
+// With the bottom of the stage's window covered: the drawing thread draws only
+// the free part of the movie, the screen shows there what the view's picture
+// has there, and the picture is the whole of `frame` (decoded by ffmpeg), the
+// part never seen included.
+void checkOnlySeenPartDrawn(MovieStage& stage, MpvSwView* view, const QImage& frame) {
+    auto* cover = new QWidget(&stage.panel);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(0, 200, stage.panel.width(), stage.panel.height() - 200);
+    cover->show();
+    const QRect geometry = stage.movie->geometry();
+    const QRect free(0, 0, stage.panel.width(), 200);
+    const QRect seen = free.translated(-geometry.topLeft());
+    QVERIFY(QRect(QPoint(), geometry.size()).contains(seen));
+    QTRY_COMPARE_WITH_TIMEOUT(view->threadDrawSize(), seen.size(), 5000);
+    QImage whole;
+    const auto differs = [&] {
+        whole = view->picture();
+        return MediaFactory::meanDifference(onScreen(stage.panel, free), whole.copy(seen));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(differs() < 6, qPrintable(QString::number(differs())), 5000);
+    QCOMPARE(whole.size(), geometry.size());
+    const QImage expected =
+        frame.scaled(geometry.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect corner(geometry.width() * 3 / 4, geometry.height() * 3 / 4, geometry.width() / 4,
+                       geometry.height() / 4);
+    const double cornerDifference =
+        MediaFactory::meanDifference(whole.copy(corner), expected.copy(corner));
+    QVERIFY2(cornerDifference < 12, qPrintable(QString::number(cornerDifference)));
+}
+
+} // namespace
+
+void TestMovieView::softwareViewDrawsOnlyWhatIsSeen() {
+    // The drawing thread draws only the part of the view that is seen, at
+    // its place; the view's picture is still the whole frame.
+    QFETCH(QRect, geometry);
+    if (!softwareWanted())
+        QSKIP("the software view's drawing");
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 40) < 8);
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    if (!view->drawsOffUiThread())
+        QSKIP("drawn on the UI thread, which draws all of the view");
+    stage.movie->setGeometry(geometry);
+    checkOnlySeenPartDrawn(stage, view, MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40));
+    if (QTest::currentTestFailed())
+        return;
+    // Playing, the thread draws its part again, not the whole picture.
+    stage.movie->Run();
+    const qint64 shown = framesShown(stage.movie);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + 3, 5000);
+    QCOMPARE(view->threadDrawSize(), QSize(stage.panel.width(), 200));
+}
+
+void TestMovieView::softwareViewDrawsItsPartOfANewVideo() {
+    // A video of another size but the same shape: at a quarter of the screen
+    // the picture keeps its size, and the part drawn follows the new video's
+    // scale.
+    if (!softwareWanted())
+        QSKIP("the software view's drawing");
+    MovieStage stage;
+    stage.movie->SetMovieWindowSize(3);
+    QVERIFY(openMedia(stage.movie, m_clips.path("frames.avi")));
+    stage.movie->SetDisplayMode(1);
+    stage.movie->SetCurrentPosition(40);
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    if (!view->drawsOffUiThread())
+        QSKIP("drawn on the UI thread, which draws all of the view");
+    stage.movie->move(-120, -40);
+    const QSize size = stage.movie->size();
+    checkOnlySeenPartDrawn(stage, view, MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40));
+    if (QTest::currentTestFailed())
+        return;
+    const QString small = m_clips.path("frames-small.avi");
+    QVERIFY(openMedia(stage.movie, small));
+    stage.movie->SetDisplayMode(1);
+    stage.movie->SetCurrentPosition(20);
+    QCOMPARE(stage.movie->size(), size);
+    checkOnlySeenPartDrawn(stage, view, MediaFactory::decodeFrame(small, 20));
 }
 
 void TestMovieView::eachFrameCountedOnce() {

@@ -90,6 +90,8 @@ QString MovieClips::path(const QString& name) {
         {"short.avi", testPattern(2) + tone(2) + QStringList{"-c:v", "mpeg4", "-c:a", "pcm_s16le"}},
         {"video-only.avi", testPattern(2) + QStringList{"-c:v", "mpeg4"}},
         {"frames.avi", framePattern(5) + QStringList{"-c:v", "mpeg4", "-q:v", "2"}},
+        {"frames-small.avi",
+         framePattern(2, {160, 120}) + QStringList{"-c:v", "mpeg4", "-q:v", "2"}},
         {"frames-mpeg1.mpg",
          framePattern(5) + QStringList{"-c:v", "mpeg1video", "-q:v", "2", "-f", "mpeg"}},
         {"frames-mpeg2.mpg",

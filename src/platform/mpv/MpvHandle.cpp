@@ -3,6 +3,7 @@
 #include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvProperties.h"
 
+#include <cmath>
 #include <utility>
 
 #include <vector>
@@ -116,6 +117,46 @@ void MpvHandle::skipFrame() {
     };
     if (m_mpv.mpv_render_context_render(m_render, params) >= 0 && newFrame)
         m_frameUnshown = true;
+}
+
+bool MpvHandle::setCrop(QRect crop, QSize view, QSize video) {
+    const Crop wanted{crop, view, video};
+    if (wanted == m_crop)
+        return true;
+    if (!m_handle || crop.isEmpty() || view.isEmpty() || video.isEmpty())
+        return false;
+    using namespace MpvName;
+    // The video at the view's scale with its top left corner at the view's,
+    // moved so that crop's top left corner lands at the render's; pans are in
+    // widths and heights of the scaled video, which is the view's size.
+    const char* unscaled = Yes;
+    const bool done =
+        m_mpv.mpv_set_property(m_handle, VideoUnscaled, MPV_FORMAT_STRING, &unscaled) >= 0 &&
+        setDouble(VideoZoom, std::log2(double(view.width()) / video.width())) &&
+        setDouble(VideoAlignX, -1) && setDouble(VideoAlignY, -1) &&
+        setDouble(VideoPanX, -double(crop.x()) / view.width()) &&
+        setDouble(VideoPanY, -double(crop.y()) / view.height());
+    if (!done) {
+        qCWarning(lcMovie) << "software view: libmpv refused to draw a part of the picture;"
+                           << "drawing all of it";
+        m_crop = wanted; // so that clearCrop() undoes whatever was set
+        clearCrop();
+        return false;
+    }
+    m_crop = wanted;
+    return true;
+}
+
+void MpvHandle::clearCrop() {
+    if (!m_crop.active() || !m_handle)
+        return;
+    using namespace MpvName;
+    // The values every player of ours otherwise runs with.
+    const char* unscaled = No;
+    m_mpv.mpv_set_property(m_handle, VideoUnscaled, MPV_FORMAT_STRING, &unscaled);
+    for (const char* name : {VideoZoom, VideoAlignX, VideoAlignY, VideoPanX, VideoPanY})
+        setDouble(name, 0);
+    m_crop = {};
 }
 
 int MpvHandle::command(std::initializer_list<const char*> args) {

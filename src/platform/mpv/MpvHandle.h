@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "platform/mpv/MpvLibrary.h"
@@ -62,6 +64,24 @@ public:
     // was shown (or is still unshown) already.
     void skipFrame();
 
+    // Has the renders draw only `crop` of the picture a render at `view`'s
+    // size shows of a video of `video`'s (display) size, `view` having the
+    // video's aspect: a render at crop's size then holds those pixels, drawn
+    // at the same scale. The properties are set only when something changed;
+    // false (and no crop) when libmpv refused them. Made by the software view
+    // under its render lock, on either of its threads.
+    struct Crop {
+        QRect part;
+        QSize view;
+        QSize video;
+        bool operator==(const Crop& other) const = default;
+        bool active() const { return !part.isNull(); }
+    };
+    bool setCrop(QRect crop, QSize view, QSize video);
+    // Renders draw the whole picture again, fitted to their size.
+    void clearCrop();
+    const Crop& crop() const { return m_crop; }
+
     // Commands go as argument lists, never as one command string, so that
     // file names with blanks, quotes or any other letters pass unchanged.
     int command(std::initializer_list<const char*> args);
@@ -97,5 +117,6 @@ private:
     mpv_handle* m_handle = nullptr;
     mpv_render_context* m_render = nullptr;
     bool m_frameUnshown = false;
+    Crop m_crop;
     const mpv_event m_noEvent{};
 };

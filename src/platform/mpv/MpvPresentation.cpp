@@ -158,7 +158,10 @@ QSize MpvPresentation::pictureSize() const {
 }
 
 void MpvPresentation::applyPictureSize() {
-    if (m_session.file().opened)
+    const auto& file = m_session.file();
+    if (m_view)
+        m_view->videoSizeChanged(QSize(int(file.displayWidth), int(file.displayHeight)));
+    if (file.opened)
         m_control.resize(pictureSize());
 }
 

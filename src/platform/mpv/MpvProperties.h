@@ -69,6 +69,16 @@ inline constexpr char Duration[] = "duration";
 inline constexpr char EofReached[] = "eof-reached";
 inline constexpr char VideoDisplayWidth[] = "video-params/dw";
 inline constexpr char VideoDisplayHeight[] = "video-params/dh";
+// The size the video is shown at (after its filters), and how the software
+// view's drawing thread has libmpv draw only a part of the picture.
+inline constexpr char DisplayWidth[] = "dwidth";
+inline constexpr char DisplayHeight[] = "dheight";
+inline constexpr char VideoUnscaled[] = "video-unscaled";
+inline constexpr char VideoZoom[] = "video-zoom";
+inline constexpr char VideoPanX[] = "video-pan-x";
+inline constexpr char VideoPanY[] = "video-pan-y";
+inline constexpr char VideoAlignX[] = "video-align-x";
+inline constexpr char VideoAlignY[] = "video-align-y";
 inline constexpr char ContainerFps[] = "container-fps";
 inline constexpr char EstimatedVfFps[] = "estimated-vf-fps";
 inline constexpr char Vid[] = "vid";

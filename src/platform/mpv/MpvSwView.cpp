@@ -2,6 +2,7 @@
 
 #include "platform/UiPost.h"
 #include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvProperties.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -44,8 +46,11 @@ MpvSwView::MpvSwView(MpvHandle& mpv, Hooks hooks, QWidget* parent)
         renderer.skipFrame = [this] { m_mpv.skipFrame(); };
         renderer.draw = [this](uchar* pixels, QSize size, qsizetype stride) {
             ++m_directRenders;
+            m_threadDrawWidth = size.width();
+            m_threadDrawHeight = size.height();
             return render(pixels, size, stride);
         };
+        renderer.crop = [this](QSize view, QRect part) { return cropTo(view, part); };
         renderer.failed = [this] { UiPost::queue(this, [this] { dropDrawer(); }); };
         m_output = MpvSwX11Output::create(m_renderLock, std::move(renderer));
         if (m_output) {
@@ -69,6 +74,7 @@ MpvSwView::~MpvSwView() {
     m_drawer = nullptr;
     if (m_output)
         m_output->stop();
+    m_mpv.clearCrop();
     if (m_ownsRenderContext)
         m_mpv.freeRenderContext();
     m_output.reset();
@@ -88,6 +94,8 @@ void MpvSwView::dropDrawer() {
         return;
     m_drawer = nullptr;
     m_output->stop();
+    // The thread is gone: the UI thread draws the whole view.
+    m_mpv.clearCrop();
     for (const QPointer<QWidget>& widget : std::as_const(m_watched))
         if (widget)
             widget->removeEventFilter(this);
@@ -239,6 +247,42 @@ bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
     return drawn != MpvHandle::Drawn::Failed;
 }
 
+QRect MpvSwView::cropTo(QSize view, QRect part) {
+    const QRect whole(QPoint(), view);
+    if (part == whole || part.isEmpty()) {
+        m_mpv.clearCrop();
+        return whole;
+    }
+    // libmpv's size of the video it draws, once it is the one the player
+    // told of last (a new video's size comes before its first frame).
+    const QSize video(int(m_mpv.getInt(MpvName::DisplayWidth, 0)),
+                      int(m_mpv.getInt(MpvName::DisplayHeight, 0)));
+    if (video.isEmpty() || video != m_videoSize) {
+        m_mpv.clearCrop();
+        return {};
+    }
+    // libmpv fits the video into the view, with bars beside it where their
+    // aspects differ (full screen): a part is drawn alone only at the
+    // video's aspect, within a pixel, where the video fills the view.
+    const double height = double(view.width()) * video.height() / video.width();
+    if (std::abs(height - view.height()) > 1) {
+        m_mpv.clearCrop();
+        return whole;
+    }
+    return m_mpv.setCrop(part, view, video) ? part : whole;
+}
+
+void MpvSwView::videoSizeChanged(QSize size) {
+    {
+        std::lock_guard lock(m_renderLock);
+        if (size == m_videoSize)
+            return;
+        m_videoSize = size;
+    }
+    if (m_drawer)
+        m_output->cropAgain();
+}
+
 QImage* MpvSwView::imageShownWithoutAlpha(QPainter& painter) const {
     QBackingStore* store = backingStore();
     QPaintDevice* device = painter.paintEngine()->paintDevice();
@@ -371,11 +415,17 @@ QImage MpvSwView::picture() {
             makeOpaque(shown);
             return shown;
         }
-        // None shown at this size yet, or a newer frame waits: drawn here,
-        // while the drawing thread keeps out of the render context.
+        // None shown at this size yet, a newer frame waits, or only the part
+        // of it that is seen was drawn: drawn here, whole, while the drawing
+        // thread keeps out of the render context. Its part is drawn again
+        // for its next frame.
         m_imageFrame = -1;
     }
+    const MpvHandle::Crop crop = m_mpv.crop();
+    m_mpv.clearCrop();
     renderIntoOwnImage(true);
+    if (crop.active())
+        m_mpv.setCrop(crop.part, crop.view, crop.video);
     QImage copy = m_image;
     copy.setDevicePixelRatio(1);
     return copy;

@@ -49,6 +49,7 @@ public:
     bool isSoftware() const override { return true; }
     QImage picture() override;
     qint64 framesShown() const override { return m_framesShown; }
+    void videoSizeChanged(QSize size) override;
 
     // For the tests and the frame log: how many times libmpv drew a frame for
     // the view (on the screen, or into its own image), and how many of those
@@ -58,6 +59,9 @@ public:
     qint64 directRenderCount() const { return m_directRenders; }
     // Whether a thread of the view's own draws the frames now.
     bool drawsOffUiThread() const { return m_drawer.load() != nullptr; }
+    // The size the drawing thread drew its last frame at: the part of the
+    // view that may be seen.
+    QSize threadDrawSize() const { return {m_threadDrawWidth, m_threadDrawHeight}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +88,8 @@ private:
     // image, at the widget's place; false when that cannot be done for this
     // paint.
     bool renderIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region);
+    // The drawing thread's Renderer::crop, with the render lock held.
+    QRect cropTo(QSize view, QRect part);
     // Copies the parts of m_image in `region` into `image`, the painter's
     // backing-store image, row by row; false when that cannot be done for
     // this paint (a scaled window, a shared image).
@@ -106,6 +112,11 @@ private:
     std::atomic<qint64> m_renders{0};
     std::atomic<qint64> m_directRenders{0};
     std::atomic<bool> m_framePosted{false};
+    // The video's size as the player last said it, under m_renderLock: a
+    // part of the view is drawn alone only once libmpv draws at that size.
+    QSize m_videoSize;
+    std::atomic<int> m_threadDrawWidth{0};
+    std::atomic<int> m_threadDrawHeight{0};
 
     // Held by whichever thread calls into the render context.
     std::mutex m_renderLock;

@@ -164,7 +164,7 @@ void MpvSwX11Output::stop() {
 }
 
 QImage MpvSwX11Output::lastFrame(QSize size) const {
-    if (!m_bufferCurrent || m_framePending || !m_pixels || m_bufferSize != size)
+    if (!m_bufferCurrent || m_framePending || !m_pixels || m_bufferPlace != QRect(QPoint(), size))
         return {};
     // A picture of its own: the buffer is drawn into again. Its fourth bytes
     // are libmpv's zeros still.
@@ -285,9 +285,13 @@ bool MpvSwX11Output::applyPlace(const Place& place, const Place& before) {
 }
 
 bool MpvSwX11Output::drawFrame(bool newFrame) {
-    const QSize size = m_place.geometry.size();
+    const QSize view = m_place.geometry.size();
+    // Only what the window's shape lets through is drawn: a large movie
+    // under the panels costs the part of it that is seen.
+    const QRect seenPart = m_place.visible.boundingRect() & QRect(QPoint(), view);
     // Uncovered or moved: the picture the window had, put again.
-    if (!newFrame && m_bufferCurrent && m_bufferSize == size && m_place.seen())
+    if (!newFrame && m_bufferCurrent && m_bufferView == view && m_bufferPlace.contains(seenPart) &&
+        m_place.seen())
         return putImage();
     {
         std::lock_guard lock(m_renderLock);
@@ -300,10 +304,20 @@ bool MpvSwX11Output::drawFrame(bool newFrame) {
             m_bufferCurrent = false;
             return true;
         }
-        if (!ensureBuffer(size))
+        if (m_renderer.crop && (m_cropStale.exchange(false) || seenPart != m_cropAsked ||
+                                view != m_cropView || m_cropGiven.isEmpty())) {
+            m_cropAsked = seenPart;
+            m_cropView = view;
+            m_cropGiven = m_renderer.crop(view, seenPart);
+        }
+        const QRect place =
+            m_renderer.crop && !m_cropGiven.isEmpty() ? m_cropGiven : QRect(QPoint(), view);
+        if (!ensureBuffer(place.size()))
             return false;
-        if (!m_renderer.draw(m_pixels, size, qsizetype(size.width()) * 4))
-            std::memset(m_pixels, 0, size_t(size.width()) * size_t(size.height()) * 4);
+        if (!m_renderer.draw(m_pixels, place.size(), qsizetype(place.width()) * 4))
+            std::memset(m_pixels, 0, size_t(place.width()) * size_t(place.height()) * 4);
+        m_bufferPlace = place;
+        m_bufferView = view;
         m_bufferCurrent = true;
     }
     return putImage();
@@ -313,7 +327,8 @@ bool MpvSwX11Output::putImage() {
     xcb_connection_t* c = m_x->connection;
     const QSize size = m_bufferSize;
     xcb_shm_put_image(c, m_x->window, m_x->gc, uint16_t(size.width()), uint16_t(size.height()), 0,
-                      0, uint16_t(size.width()), uint16_t(size.height()), 0, 0, 24,
+                      0, uint16_t(size.width()), uint16_t(size.height()),
+                      int16_t(m_bufferPlace.x()), int16_t(m_bufferPlace.y()), 24,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_x->segment, 0);
     // The server has read the pixels once it answers: the buffer may be
     // drawn into again.
@@ -370,5 +385,6 @@ void MpvSwX11Output::releaseBuffer() {
     m_x->segment = 0;
     m_x->shmId = -1;
     m_bufferSize = QSize();
+    m_bufferPlace = QRect();
     m_bufferCurrent = false;
 }

@@ -21,7 +21,9 @@
 // their pixels) and transparent to the mouse (clicks reach the view). Each
 // frame libmpv announces is drawn into shared memory and put into that
 // window by the thread; the UI thread only tells it where the view is and
-// what of it is free, when that changes.
+// what of it is free, when that changes. Only the rectangle around the free
+// part is drawn, where the renderer can (a large movie under the panels costs
+// what is seen of it); the window keeps the view's size.
 //
 // The render context is used by one thread at a time: every call into it, on
 // either thread, is made with `renderLock` held.
@@ -37,6 +39,12 @@ public:
         // Draws the current frame into `size` pixels at `pixels` (blue,
         // green, red and a zero byte); false when libmpv could not.
         std::function<bool(uchar* pixels, QSize size, qsizetype stride)> draw;
+        // Has the next draws give only `part` of the picture of a view of
+        // `view`'s size, where that can be done; says what they give: `part`,
+        // the whole view, or nothing (an empty rectangle: the whole view now,
+        // asked again for the next frame, as the video's size is not known
+        // yet). Asked only when the part or the view's size changes.
+        std::function<QRect(QSize view, QRect part)> crop;
         // The thread has stopped for good (the X connection or its shared
         // memory failed): queued to the UI thread, which then draws itself.
         std::function<void()> failed;
@@ -68,13 +76,16 @@ public:
     void frameReady();
     // UI thread: the view's place changed.
     void setPlace(const Place& place);
+    // Any thread: the video's size changed; the renderer is asked again what
+    // it draws, for the next frame.
+    void cropAgain() { m_cropStale = true; }
     // UI thread: stops and joins the thread and lets go of the X server;
     // nothing is drawn after it.
     void stop();
     bool running() const { return m_thread.joinable(); }
     // UI thread, with renderLock held: a copy of the picture last put on the
     // screen, as libmpv drew it (zero alpha), when it is the current frame at
-    // `size`; null otherwise.
+    // `size` and all of it was drawn; null otherwise.
     QImage lastFrame(QSize size) const;
 
 private:
@@ -103,10 +114,20 @@ private:
     bool m_stopping = false;
     // Set by frameReady on any thread.
     std::atomic<bool> m_framePending{false};
+    std::atomic<bool> m_cropStale{false};
 
     // The thread's own; read by lastFrame() under renderLock.
     Place m_place;
     QSize m_bufferSize;
+    // Where the buffer goes in the view, and the view's size it was drawn
+    // for: only the part of the view that may be seen is drawn.
+    QRect m_bufferPlace;
+    QSize m_bufferView;
+    // What the renderer was last asked to draw of a view of which size, and
+    // what it said it draws.
+    QRect m_cropAsked;
+    QSize m_cropView;
+    QRect m_cropGiven;
     uchar* m_pixels = nullptr;
     bool m_bufferCurrent = false;
 };

@@ -35,6 +35,9 @@ public:
     // first for a copy of the picture), each counted once: drawing the same
     // frame again does not count.
     virtual qint64 framesShown() const = 0;
+    // The size the player says the video is shown at (its display size),
+    // when a file opens and when that changes.
+    virtual void videoSizeChanged(QSize size) { Q_UNUSED(size); }
 
 protected:
     // Whether anybody can see `view`: shown, in a window that is on screen.

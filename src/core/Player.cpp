@@ -105,6 +105,14 @@ void Player::switchToDevice(const QString& fileName) {
 // The device plays at its own speed.
 void Player::openDevice() {
     m_device.Open();
+    // A disc's table of contents stays as it is while the disc is open: read
+    // once here, not on every tick.
+    m_discTracks.clear();
+    if (m_route == mrCD) {
+        const int count = m_device.Tracks();
+        for (int i = 1; i <= count; ++i)
+            m_discTracks.append({m_device.TrackPositionMs(i), m_device.TrackLengthMs(i)});
+    }
     setCommands({true, true, false});
     poll();
 }
@@ -444,11 +452,8 @@ Player::Reading Player::readEngines() const {
         r.deviceFileName = m_device.FileName();
         r.devicePositionMs = m_device.PositionMs();
         r.deviceLengthMs = m_device.LengthMs();
-        if (m_route == mrCD) {
-            const int count = m_device.Tracks();
-            for (int i = 1; i <= count; ++i)
-                r.tracks.append({m_device.TrackPositionMs(i), m_device.TrackLengthMs(i)});
-        }
+        if (m_route == mrCD)
+            r.tracks = m_discTracks;
     }
     return r;
 }

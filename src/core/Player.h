@@ -301,6 +301,8 @@ private:
     double m_rate = 1.0;
     Commands m_commands;
     Reading m_reading;
+    // The open disc's tracks, read when the device opened.
+    QVector<Reading::Track> m_discTracks;
     Progress m_reported;
     std::function<unsigned()> m_shuffleSeed;
 };

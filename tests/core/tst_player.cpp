@@ -168,6 +168,7 @@ private slots:
     void reportAfterPoll();
     void readingTheReportCallsNoEngine_data();
     void readingTheReportCallsNoEngine();
+    void pollReadsNoTrackTable();
 };
 
 void TstPlayer::startsWithNothingOpen() {
@@ -958,6 +959,23 @@ void TstPlayer::readingTheReportCallsNoEngine() {
     b.player.poll();
     QVERIFY(engineReads() > before);
     QVERIFY(b.player.report().positionMs > report.positionMs);
+}
+
+// The disc's table of contents is read when the disc opens, not on every
+// tick: a poll reads a disc as much as it reads a song.
+void TstPlayer::pollReadsNoTrackTable() {
+    const auto readsOfOnePoll = [](bool disc) {
+        Bench b;
+        if (disc)
+            b.openDisc();
+        else
+            b.openMidi();
+        b.player.play();
+        const int before = b.drivers->last()->reads();
+        b.player.poll();
+        return b.drivers->last()->reads() - before;
+    };
+    QCOMPARE(readsOfOnePoll(true), readsOfOnePoll(false));
 }
 
 QTEST_MAIN(TstPlayer)

@@ -352,6 +352,17 @@ void TestMovieView::softwareViewDrawsOnlyWhatIsSeen() {
     const qint64 shown = framesShown(stage.movie);
     QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + 3, 5000);
     QCOMPARE(view->threadDrawSize(), QSize(stage.panel.width(), 200));
+    // The view's own pixels lie under the thread's window: repainted, it
+    // draws no frame for them and keeps no frame-sized picture; a grab of the
+    // view still shows the frame, and keeps none either.
+    stage.movie->Pause();
+    view->repaint();
+    QCOMPARE(view->keptPictureBytes(), 0);
+    const QImage grabbed = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(view->keptPictureBytes(), 0);
+    const double grabDifference = MediaFactory::meanDifference(grabbed, view->picture());
+    QVERIFY2(grabDifference < 6, qPrintable(QString::number(grabDifference)));
+    QCOMPARE(view->keptPictureBytes(), 0);
 }
 
 void TestMovieView::softwareViewDrawsItsPartOfANewVideo() {

@@ -283,10 +283,14 @@ void MpvSwView::videoSizeChanged(QSize size) {
         m_output->cropAgain();
 }
 
-QImage* MpvSwView::imageShownWithoutAlpha(QPainter& painter) const {
+QPaintDevice* MpvSwView::backingStoreDevice() const {
     QBackingStore* store = backingStore();
+    return store ? store->paintDevice() : nullptr;
+}
+
+QImage* MpvSwView::imageShownWithoutAlpha(QPainter& painter) const {
     QPaintDevice* device = painter.paintEngine()->paintDevice();
-    if (!store || device != store->paintDevice() || device->devType() != QInternal::Image)
+    if (!device || device != backingStoreDevice() || device->devType() != QInternal::Image)
         return nullptr;
     auto* image = static_cast<QImage*>(device);
     // The image of an opaque X11 window (Qt keeps it with an alpha channel
@@ -357,9 +361,13 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
         return;
     }
     if (m_drawer) {
-        // The drawing thread's window shows the movie; the window's own
-        // pixels (and grabs) hold the picture it showed last.
-        painter.drawImage(rect(), picture());
+        // The drawing thread's window covers what is seen of the view: the
+        // window's own pixels below it never reach the screen, and no frame
+        // is drawn for them. A grab of the view gets the picture.
+        if (painter.paintEngine()->paintDevice() == backingStoreDevice())
+            painter.fillRect(event->rect(), Qt::black);
+        else
+            painter.drawImage(rect(), picture());
         return;
     }
     QImage* windowImage = imageShownWithoutAlpha(painter);
@@ -428,5 +436,11 @@ QImage MpvSwView::picture() {
         m_mpv.setCrop(crop.part, crop.view, crop.video);
     QImage copy = m_image;
     copy.setDevicePixelRatio(1);
+    if (m_drawer) {
+        // Drawn anew for each picture asked for while the thread draws: the
+        // view keeps no frame-sized image of its own.
+        m_image = QImage();
+        m_imageFrame = -1;
+    }
     return copy;
 }

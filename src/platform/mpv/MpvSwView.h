@@ -34,8 +34,10 @@ class QPainter;
 // On an X11 screen a thread of the view's own draws and shows the frames
 // instead (MpvSwX11Output), so that the movie keeps its frames while the UI
 // thread is busy; the view tells it where it is and what lies over it, and
-// hands out the picture that thread showed last. Should that thread not be
-// had, or fail, the view draws on the UI thread as above.
+// hands out the picture that thread showed last. The view's own pixels under
+// that window are never seen: it leaves them black and keeps no picture.
+// Should that thread not be had, or fail, the view draws on the UI thread as
+// above.
 class MpvSwView final : public QWidget, public MpvView {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ public:
     // drawing thread).
     qint64 renderCount() const { return m_renders; }
     qint64 directRenderCount() const { return m_directRenders; }
+    // The bytes of the frame-sized picture the view keeps of its own.
+    qsizetype keptPictureBytes() const { return m_image.sizeInBytes(); }
     // Whether a thread of the view's own draws the frames now.
     bool drawsOffUiThread() const { return m_drawer.load() != nullptr; }
     // The size the drawing thread drew its last frame at: the part of the
@@ -81,6 +85,8 @@ private:
     // Draws the current frame into `size` pixels at `pixels`; false when
     // libmpv could not.
     bool render(uchar* pixels, QSize size, qsizetype stride);
+    // The window's backing store's paint device, if the view is in a window.
+    QPaintDevice* backingStoreDevice() const;
     // The painter's backing-store image when the window shows it without its
     // alpha byte (an opaque X11 window); null otherwise.
     QImage* imageShownWithoutAlpha(QPainter& painter) const;

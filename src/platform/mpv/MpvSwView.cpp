@@ -427,7 +427,6 @@ QImage MpvSwView::picture() {
         // of it that is seen was drawn: drawn here, whole, while the drawing
         // thread keeps out of the render context. Its part is drawn again
         // for its next frame.
-        m_imageFrame = -1;
     }
     const MpvHandle::Crop crop = m_mpv.crop();
     m_mpv.clearCrop();
@@ -437,8 +436,8 @@ QImage MpvSwView::picture() {
     QImage copy = m_image;
     copy.setDevicePixelRatio(1);
     if (m_drawer) {
-        // Drawn anew for each picture asked for while the thread draws: the
-        // view keeps no frame-sized image of its own.
+        // While the thread draws, the view keeps no frame-sized image of its
+        // own: the next picture asked for is drawn anew.
         m_image = QImage();
         m_imageFrame = -1;
     }

@@ -154,7 +154,10 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
     QVERIFY(showFrame(stage, m_clips, 12) < 8);
     auto* view = stage.movie->findChild<MpvSwView*>();
     QVERIFY(view);
-    // Grabs and copies of a paused picture share one drawing of it.
+    // Grabs and copies of a paused picture share one drawing of it: the
+    // drawing thread's, once it has put the frame on the screen.
+    if (view->drawsOffUiThread())
+        QTRY_VERIFY_WITH_TIMEOUT(view->threadShowsWholeFrame(), 5000);
     const qint64 paused = view->renderCount();
     for (int i = 0; i < 3; ++i) {
         (void)stage.pictureOfMovie();
@@ -166,17 +169,17 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
     stage.movie->Run();
     const qint64 before = framesShown(stage.movie);
     QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > before + 2, 5000);
-    const qint64 renders = view->renderCount();
-    const qint64 direct = view->directRenderCount();
-    const qint64 shown = framesShown(stage.movie);
-    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) >= shown + 20, 5000);
-    const qint64 newShown = framesShown(stage.movie) - shown;
-    QCOMPARE(view->renderCount() - renders, newShown);
-    QCOMPARE(view->directRenderCount() - direct, newShown);
+    // Counted at moments when no frame is being drawn.
+    const MpvSwView::DrawCounts start = view->drawCounts();
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) >= start.shown + 20, 5000);
+    const MpvSwView::DrawCounts end = view->drawCounts();
+    const qint64 newShown = end.shown - start.shown;
+    QCOMPARE(end.renders - start.renders, newShown);
+    QCOMPARE(end.direct - start.direct, newShown);
     stage.movie->Pause();
     // A step to another frame shows it.
     stage.movie->SetCurrentPosition(30);
-    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + newShown, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > end.shown, 5000);
 }
 
 void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
@@ -254,22 +257,22 @@ void TestMovieView::softwareViewPartlyCoveredShowsWhatIsFree() {
     cover->show();
     auto* view = stage.movie->findChild<MpvSwView*>();
     QVERIFY(view);
-    const qint64 renders = view->renderCount();
-    const qint64 direct = view->directRenderCount();
-    const qint64 shown = framesShown(stage.movie);
+    const MpvSwView::DrawCounts start = view->drawCounts();
     stage.movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > shown + 10, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(framesShown(stage.movie) > start.shown + 10, 5000);
     stage.movie->Pause();
+    // A frame may still be on its way: counted at one moment.
+    const MpvSwView::DrawCounts end = view->drawCounts();
     if (view->drawsOffUiThread()) {
         // Straight to the screen, but for a paint of the view (the cover
         // shown over it) that came while a frame was on its way.
-        const qint64 all = view->renderCount() - renders;
-        const qint64 straight = view->directRenderCount() - direct;
+        const qint64 all = end.renders - start.renders;
+        const qint64 straight = end.direct - start.direct;
         QVERIFY2(straight >= all - 2,
                  qPrintable(QStringLiteral("%1 of %2").arg(straight).arg(all)));
     } else
-        QCOMPARE(view->directRenderCount(), direct);
-    QVERIFY(view->renderCount() - renders >= framesShown(stage.movie) - shown);
+        QCOMPARE(end.direct, start.direct);
+    QVERIFY(end.renders - start.renders >= end.shown - start.shown);
     // Frame 40, and what the window shows of it.
     stage.movie->SetDisplayMode(1);
     stage.movie->SetCurrentPosition(40);

@@ -412,6 +412,18 @@ bool MpvSwView::copyIntoBackingStore(QPainter& painter, QImage& image, const QRe
     return true;
 }
 
+MpvSwView::DrawCounts MpvSwView::drawCounts() {
+    std::lock_guard lock(m_renderLock);
+    return {m_renders, m_directRenders, m_framesShown};
+}
+
+bool MpvSwView::threadShowsWholeFrame() {
+    if (!m_drawer)
+        return false;
+    std::lock_guard lock(m_renderLock);
+    return m_output->hasLastFrame(targetSize());
+}
+
 QImage MpvSwView::picture() {
     if (!m_ownsRenderContext)
         return {};

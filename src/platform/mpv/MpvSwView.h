@@ -59,6 +59,14 @@ public:
     // drawing thread).
     qint64 renderCount() const { return m_renders; }
     qint64 directRenderCount() const { return m_directRenders; }
+    // The three counts at one moment: none of them moves while a frame is
+    // drawn.
+    struct DrawCounts {
+        qint64 renders;
+        qint64 direct;
+        qint64 shown;
+    };
+    DrawCounts drawCounts();
     // The bytes of the frame-sized picture the view keeps of its own.
     qsizetype keptPictureBytes() const { return m_image.sizeInBytes(); }
     // Whether a thread of the view's own draws the frames now.
@@ -66,6 +74,9 @@ public:
     // The size the drawing thread drew its last frame at: the part of the
     // view that may be seen.
     QSize threadDrawSize() const { return {m_threadDrawWidth, m_threadDrawHeight}; }
+    // Whether the drawing thread has put all of the current frame on the
+    // screen, so that a picture asked for now is a copy of it.
+    bool threadShowsWholeFrame();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -163,8 +163,12 @@ void MpvSwX11Output::stop() {
     m_x->connection = nullptr;
 }
 
+bool MpvSwX11Output::hasLastFrame(QSize size) const {
+    return m_bufferCurrent && !m_framePending && m_pixels && m_bufferPlace == QRect(QPoint(), size);
+}
+
 QImage MpvSwX11Output::lastFrame(QSize size) const {
-    if (!m_bufferCurrent || m_framePending || !m_pixels || m_bufferPlace != QRect(QPoint(), size))
+    if (!hasLastFrame(size))
         return {};
     // A picture of its own: the buffer is drawn into again. Its fourth bytes
     // are libmpv's zeros still.

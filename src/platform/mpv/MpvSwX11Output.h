@@ -87,6 +87,8 @@ public:
     // screen, as libmpv drew it (zero alpha), when it is the current frame at
     // `size` and all of it was drawn; null otherwise.
     QImage lastFrame(QSize size) const;
+    // UI thread, with renderLock held: whether lastFrame(size) has a picture.
+    bool hasLastFrame(QSize size) const;
 
 private:
     struct X;
@@ -116,7 +118,8 @@ private:
     std::atomic<bool> m_framePending{false};
     std::atomic<bool> m_cropStale{false};
 
-    // The thread's own; read by lastFrame() under renderLock.
+    // The thread's own; read by lastFrame() and hasLastFrame() under
+    // renderLock.
     Place m_place;
     QSize m_bufferSize;
     // Where the buffer goes in the view, and the view's size it was drawn

@@ -158,12 +158,13 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
     // drawing thread's, once it has put the frame on the screen.
     if (view->drawsOffUiThread())
         QTRY_VERIFY_WITH_TIMEOUT(view->threadShowsWholeFrame(), 5000);
-    const qint64 paused = view->renderCount();
+    const qint64 paused = view->drawCounts().renders;
     for (int i = 0; i < 3; ++i) {
         (void)stage.pictureOfMovie();
         QCOMPARE(stage.movie->CurrentFrame().size(), stage.movie->size());
     }
-    QVERIFY2(view->renderCount() <= paused + 1, qPrintable(QString::number(view->renderCount())));
+    const qint64 drawn = view->drawCounts().renders - paused;
+    QVERIFY2(drawn <= 1, qPrintable(QStringLiteral("%1 drawings").arg(drawn)));
     // Playing, each frame is drawn once, straight into the window, and
     // counted once.
     stage.movie->Run();
@@ -208,9 +209,9 @@ void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
     }
     auto* view = stage.movie->findChild<MpvSwView*>();
     QVERIFY(view);
-    const qint64 direct = view->directRenderCount();
+    const qint64 direct = view->drawCounts().direct;
     stage.movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(view->directRenderCount() > direct + 10, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->drawCounts().direct > direct + 10, 5000);
     stage.movie->Pause();
     QPaintDevice* device = stage.panel.backingStore()->paintDevice();
     QCOMPARE(device->devType(), int(QInternal::Image));
@@ -642,12 +643,12 @@ void TestMovieView::minimisedWindowDrawsNothing() {
     // The view hears of it from the event loop.
     const double minimisedAt = stage.movie->CurrentPosition();
     QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > minimisedAt + 5, 5000);
-    const qint64 renders = view->renderCount();
+    const qint64 renders = view->drawCounts().renders;
     QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > minimisedAt + 30, 5000);
-    QVERIFY2(view->renderCount() <= renders + 1,
-             qPrintable(QStringLiteral("%1 drawings").arg(view->renderCount() - renders)));
+    const qint64 drawn = view->drawCounts().renders - renders;
+    QVERIFY2(drawn <= 1, qPrintable(QStringLiteral("%1 drawings").arg(drawn)));
     stage.panel.showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(view->renderCount() > renders + 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->drawCounts().renders > renders + 5, 5000);
 }
 
 void TestMovieView::playerStartsAfterTheWindowShows() {

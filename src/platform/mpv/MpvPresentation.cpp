@@ -245,13 +245,12 @@ QString MpvPresentation::drawingCounts() const {
     const auto* software = dynamic_cast<const MpvSwView*>(m_view);
     if (!software)
         return m_view ? QStringLiteral("OpenGL view") : QStringLiteral("no view");
-    const qint64 renders = software->renderCount();
-    const qint64 direct = software->directRenderCount();
+    const MpvSwView::DrawCounts counts = software->drawCounts();
     return QStringLiteral("drawn %1 times by the software view, %2 straight into the window, "
                           "%3 into its own image")
-        .arg(renders)
-        .arg(direct)
-        .arg(renders - direct);
+        .arg(counts.renders)
+        .arg(counts.direct)
+        .arg(counts.renders - counts.direct);
 }
 
 void MpvPresentation::setFullScreen(bool on) {

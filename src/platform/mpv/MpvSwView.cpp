@@ -283,14 +283,20 @@ void MpvSwView::videoSizeChanged(QSize size) {
         m_output->cropAgain();
 }
 
-QPaintDevice* MpvSwView::backingStoreDevice() const {
+bool MpvSwView::paintsIntoWindow(QPainter& painter) const {
     QBackingStore* store = backingStore();
-    return store ? store->paintDevice() : nullptr;
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    return store && device && device == store->paintDevice();
+}
+
+void MpvSwView::dropOwnPicture() {
+    m_image = QImage();
+    m_imageFrame = -1;
 }
 
 QImage* MpvSwView::imageShownWithoutAlpha(QPainter& painter) const {
     QPaintDevice* device = painter.paintEngine()->paintDevice();
-    if (!device || device != backingStoreDevice() || device->devType() != QInternal::Image)
+    if (!paintsIntoWindow(painter) || device->devType() != QInternal::Image)
         return nullptr;
     auto* image = static_cast<QImage*>(device);
     // The image of an opaque X11 window (Qt keeps it with an alpha channel
@@ -332,8 +338,7 @@ bool MpvSwView::renderIntoBackingStore(QPainter& painter, QImage& image, const Q
 void MpvSwView::renderIntoOwnImage(bool opaque) {
     const QSize size = targetSize();
     if (size.isEmpty()) {
-        m_image = QImage();
-        m_imageFrame = -1;
+        dropOwnPicture();
         return;
     }
     if (m_imageFrame != m_frame || m_image.size() != size) {
@@ -364,7 +369,7 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
         // The drawing thread's window covers what is seen of the view: the
         // window's own pixels below it never reach the screen, and no frame
         // is drawn for them. A grab of the view gets the picture.
-        if (painter.paintEngine()->paintDevice() == backingStoreDevice())
+        if (paintsIntoWindow(painter))
             painter.fillRect(event->rect(), Qt::black);
         else
             painter.drawImage(rect(), picture());
@@ -373,10 +378,8 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
     QImage* windowImage = imageShownWithoutAlpha(painter);
     if (windowImage && renderIntoBackingStore(painter, *windowImage, event->region())) {
         // The view's own picture is of an earlier frame: not kept.
-        if (m_imageFrame != m_frame) {
-            m_image = QImage();
-            m_imageFrame = -1;
-        }
+        if (m_imageFrame != m_frame)
+            dropOwnPicture();
         return;
     }
     // Partly covered (the panels over a movie larger than they leave free),
@@ -412,12 +415,12 @@ bool MpvSwView::copyIntoBackingStore(QPainter& painter, QImage& image, const QRe
     return true;
 }
 
-MpvSwView::DrawCounts MpvSwView::drawCounts() {
+MpvSwView::DrawCounts MpvSwView::drawCounts() const {
     std::lock_guard lock(m_renderLock);
     return {m_renders, m_directRenders, m_framesShown};
 }
 
-bool MpvSwView::threadShowsWholeFrame() {
+bool MpvSwView::threadShowsWholeFrame() const {
     if (!m_drawer)
         return false;
     std::lock_guard lock(m_renderLock);
@@ -447,11 +450,8 @@ QImage MpvSwView::picture() {
         m_mpv.setCrop(crop.part, crop.view, crop.video);
     QImage copy = m_image;
     copy.setDevicePixelRatio(1);
-    if (m_drawer) {
-        // While the thread draws, the view keeps no frame-sized image of its
-        // own: the next picture asked for is drawn anew.
-        m_image = QImage();
-        m_imageFrame = -1;
-    }
+    // While the thread draws, the view keeps no frame-sized image of its own.
+    if (m_drawer)
+        dropOwnPicture();
     return copy;
 }

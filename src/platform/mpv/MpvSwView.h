@@ -56,17 +56,14 @@ public:
     // For the tests and the frame log: how many times libmpv drew a frame for
     // the view (on the screen, or into its own image), and how many of those
     // went straight to the screen (into the window's backing store, or by the
-    // drawing thread).
-    qint64 renderCount() const { return m_renders; }
-    qint64 directRenderCount() const { return m_directRenders; }
-    // The three counts at one moment: none of them moves while a frame is
-    // drawn.
+    // drawing thread), with the frames shown; read at one moment, when no
+    // frame is being drawn.
     struct DrawCounts {
         qint64 renders;
         qint64 direct;
         qint64 shown;
     };
-    DrawCounts drawCounts();
+    DrawCounts drawCounts() const;
     // The bytes of the frame-sized picture the view keeps of its own.
     qsizetype keptPictureBytes() const { return m_image.sizeInBytes(); }
     // Whether a thread of the view's own draws the frames now.
@@ -76,7 +73,7 @@ public:
     QSize threadDrawSize() const { return {m_threadDrawWidth, m_threadDrawHeight}; }
     // Whether the drawing thread has put all of the current frame on the
     // screen, so that a picture asked for now is a copy of it.
-    bool threadShowsWholeFrame();
+    bool threadShowsWholeFrame() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -96,8 +93,10 @@ private:
     // Draws the current frame into `size` pixels at `pixels`; false when
     // libmpv could not.
     bool render(uchar* pixels, QSize size, qsizetype stride);
-    // The window's backing store's paint device, if the view is in a window.
-    QPaintDevice* backingStoreDevice() const;
+    // Whether `painter` paints the window's own pixels (not a grab's).
+    bool paintsIntoWindow(QPainter& painter) const;
+    // The view keeps no picture of its own: the next is drawn anew.
+    void dropOwnPicture();
     // The painter's backing-store image when the window shows it without its
     // alpha byte (an opaque X11 window); null otherwise.
     QImage* imageShownWithoutAlpha(QPainter& painter) const;
@@ -136,7 +135,7 @@ private:
     std::atomic<int> m_threadDrawHeight{0};
 
     // Held by whichever thread calls into the render context.
-    std::mutex m_renderLock;
+    mutable std::mutex m_renderLock;
     // The drawing thread, kept until the render context is freed; m_drawer
     // is it while it runs (read by libmpv's callback on its own thread).
     std::unique_ptr<MpvSwX11Output> m_output;

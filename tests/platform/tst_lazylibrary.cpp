@@ -110,7 +110,7 @@ void TstLazyLibrary::missingPlayerLibraryAnswersAsMissing() {
     MpvHandle player(mpv);
     QVERIFY(!player);
     QVERIFY(!player.initialize());
-    QCOMPARE(player.command({MpvName::Stop}), MPV_ERROR_UNINITIALIZED);
+    QVERIFY(!player.commandAsync(0, {MpvName::Stop}));
     QCOMPARE(player.nextEvent().event_id, MPV_EVENT_NONE);
     QVERIFY(!mpv->load());
 }

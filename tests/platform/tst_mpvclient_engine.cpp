@@ -68,7 +68,7 @@ void TestMpvClient::namesStayLocal() {
         if (event.event_id == MPV_EVENT_END_FILE)
             endError = static_cast<const mpv_event_end_file*>(event.data)->error;
     });
-    QVERIFY(client->load(name) >= 0);
+    QVERIFY(client->load(name) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(endError <= 0, 5000);
     QCOMPARE(endError, int(MPV_ERROR_LOADING_FAILED));
     QCOMPARE(OwnNetworkSockets(), socketsBefore);
@@ -85,11 +85,14 @@ void TestMpvClient::seekLandsOnce() {
     QVERIFY(!client->seeking());
 
     bool loaded = false;
+    double landedAt = -1;
     connect(client.get(), &MpvClient::eventArrived, this, [&](const mpv_event& event) {
         if (event.event_id == MPV_EVENT_FILE_LOADED)
             loaded = true;
+        if (event.event_id == MPV_EVENT_GET_PROPERTY_REPLY && event.reply_userdata == 7)
+            landedAt = MpvClient::doubleOf(*static_cast<const mpv_event_property*>(event.data), -2);
     });
-    QVERIFY(client->load(m_clip) >= 0);
+    QVERIFY(client->load(m_clip) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
     // Two seeks in a row: one landing, after the last.
     landed.clear();
@@ -97,7 +100,9 @@ void TestMpvClient::seekLandsOnce() {
     QVERIFY(client->seek(1.5));
     QVERIFY(landed.wait(5000));
     QVERIFY(!client->seeking());
-    QVERIFY(qAbs(client->player()->getDouble("time-pos", -1) - 1.5) < 0.05);
+    QVERIFY(client->player()->getAsync(7, "time-pos", MPV_FORMAT_DOUBLE));
+    QTRY_VERIFY_WITH_TIMEOUT(landedAt != -1, 5000);
+    QVERIFY2(qAbs(landedAt - 1.5) < 0.05, qPrintable(QString::number(landedAt)));
     QCoreApplication::processEvents();
     QCOMPARE(landed.count(), 1);
 }

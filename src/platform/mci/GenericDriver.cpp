@@ -8,16 +8,13 @@
 #include "platform/mpv/MpvHandle.h"
 #include "platform/mpv/MpvProperties.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#ifdef __GLIBC__
-#include <QCoreApplication>
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -26,19 +23,19 @@ namespace {
 // few. The open is synchronous, but the window goes on meanwhile.
 constexpr int LoadTimeoutMs = 8000;
 
-enum Observed : uint64_t { ObserveTimePos = 1, ObserveEof };
+enum Observed : uint64_t { ObserveTimePos = 1, ObserveEof, ObserveCurrentAo };
+
+// What the driver asks the player without waiting. A loaded file's length
+// and tracks are asked in this order, so the last answer completes the open.
+enum Asked : uint64_t { AskDuration = 1, AskVideoId, AskVideoAlbumArt, AskPausedAt };
+// A pause's question carries the count of runs (m_run) above it.
+constexpr int AskedBits = 8;
 
 // mpv expands "${...}" in a window title; "$$" is a plain "$".
 QByteArray literalTitle(const QString& text) {
     QString escaped = text;
     escaped.replace(QLatin1Char('$'), QLatin1String("$$"));
     return escaped.toUtf8();
-}
-
-void ReturnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 QString cannotBePlayed(const QString& shown, const QString& reason) {
@@ -90,12 +87,16 @@ void GenericDriver::open(const QString& fileName) {
             QCoreApplication::translate("GenericDriver", "The media engine cannot be started."));
     client->player()->observe(ObserveTimePos, TimePos, MPV_FORMAT_DOUBLE);
     client->player()->observe(ObserveEof, EofReached, MPV_FORMAT_FLAG);
+    client->player()->observe(ObserveCurrentAo, CurrentAo, MPV_FORMAT_STRING);
     connect(client.get(), &MpvClient::eventArrived, this, &GenericDriver::handleEvent);
     m_client = std::move(client);
     m_fileName = fileName;
     m_load = Load::Waiting;
     m_loadError.clear();
-    if (m_client->load(QFileInfo(fileName).absoluteFilePath()) < 0) {
+    m_videoId.clear();
+    m_currentAo.clear();
+    m_length = 0;
+    if (m_client->load(QFileInfo(fileName).absoluteFilePath()) == 0) {
         close();
         throw EMCIDeviceError(
             QCoreApplication::translate("GenericDriver", "The file \"%1\" cannot be played.")
@@ -139,11 +140,6 @@ void GenericDriver::open(const QString& fileName) {
     }
     }
 
-    MpvHandle& player = *m_client->player();
-    m_length = std::max<qint64>(0, std::llround(player.getDouble(Duration, 0) * 1000));
-    // Cover art of an audio file is not video.
-    m_video = !player.getString(CurrentVideoId).isEmpty() &&
-              player.getString(CurrentVideoAlbumArt) != QLatin1String(Yes);
     m_position = 0;
     m_playing = false;
 }
@@ -159,13 +155,8 @@ void GenericDriver::loadEnded(Load load) {
 void GenericDriver::close() {
     // Closed while the open waits: the open fails once its wait is over.
     loadEnded(Load::Cancelled);
-    if (m_client) {
-        m_client.reset();
-        // The player's threads are gone; what they freed stays with the C
-        // library's per-thread heaps, which give nothing back by themselves
-        // (ever more of it with every file opened): hand it back now.
-        ReturnFreedMemory();
-    }
+    // The player ends on a thread of its own (MpvLibrary::endPlayer).
+    m_client.reset();
     ++m_run;
     m_length = 0;
     m_position = 0;
@@ -190,7 +181,7 @@ void GenericDriver::seek(qint64 pos) {
         return;
     m_playing = false;
     ++m_run;
-    m_client->player()->setFlag(MpvName::Pause, true);
+    m_client->player()->setFlagAsync(MpvName::Pause, true);
     m_position = std::clamp<qint64>(pos, 0, m_length);
     m_client->seek(double(m_position) / 1000.0);
 }
@@ -209,7 +200,14 @@ void GenericDriver::play() {
         });
         return;
     }
-    m_client->player()->setFlag(MpvName::Pause, false);
+    // The player fell back to silence when the sound server went away or was
+    // not there when it started; it stays silent until its audio output is
+    // opened again, and the server may be back.
+    if (m_currentAo == QLatin1String(MpvName::AoNull)) {
+        qCInfo(lcMci) << "the sound plays nowhere; opening the sound output again";
+        m_client->player()->commandAsync(0, {MpvName::AoReload});
+    }
+    m_client->player()->setFlagAsync(MpvName::Pause, false);
 }
 
 void GenericDriver::pause() {
@@ -217,11 +215,34 @@ void GenericDriver::pause() {
         return;
     m_playing = false;
     ++m_run;
-    m_client->player()->setFlag(MpvName::Pause, true);
-    if (!m_client->seeking()) {
-        const double at = m_client->player()->getDouble(MpvName::TimePos, -1);
-        if (at >= 0)
+    m_client->player()->setFlagAsync(MpvName::Pause, true);
+    // Where it stopped, once the player has answered (after the pause).
+    m_client->player()->getAsync((m_run << AskedBits) | AskPausedAt, MpvName::TimePos,
+                                 MPV_FORMAT_DOUBLE);
+}
+
+void GenericDriver::handleAnswer(uint64_t id, const mpv_event_property& value) {
+    switch (id & ((uint64_t(1) << AskedBits) - 1)) {
+    case AskDuration:
+        m_length = std::max<qint64>(0, std::llround(MpvClient::doubleOf(value, 0) * 1000));
+        break;
+    case AskVideoId:
+        m_videoId = MpvClient::stringOf(value);
+        break;
+    case AskVideoAlbumArt:
+        // Cover art of an audio file is not video.
+        m_video = !m_videoId.isEmpty() && MpvClient::stringOf(value) != QLatin1String(MpvName::Yes);
+        loadEnded(Load::Loaded);
+        break;
+    case AskPausedAt: {
+        // Only the answer to the last pause, with nothing moved since.
+        const double at = MpvClient::doubleOf(value, -1);
+        if (id >> AskedBits == m_run && !m_playing && !m_client->seeking() && at >= 0)
             m_position = std::clamp<qint64>(std::llround(at * 1000), 0, m_length);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -232,7 +253,24 @@ bool GenericDriver::isPlaying() const {
 void GenericDriver::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_FILE_LOADED:
-        loadEnded(Load::Loaded);
+        if (m_load == Load::Waiting) {
+            // The open is over once the player has told the length and the
+            // tracks; asked without waiting, answered in order.
+            using namespace MpvName;
+            MpvHandle& player = *m_client->player();
+            player.getAsync(AskDuration, Duration, MPV_FORMAT_DOUBLE);
+            player.getAsync(AskVideoId, CurrentVideoId, MPV_FORMAT_STRING);
+            if (!player.getAsync(AskVideoAlbumArt, CurrentVideoAlbumArt, MPV_FORMAT_STRING)) {
+                m_loadError = QCoreApplication::translate("GenericDriver",
+                                                          "The file \"%1\" cannot be played.")
+                                  .arg(QFileInfo(m_fileName).fileName());
+                loadEnded(Load::Failed);
+            }
+        }
+        break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.data)
+            handleAnswer(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
         break;
     case MPV_EVENT_SHUTDOWN:
         if (m_load == Load::Waiting) {
@@ -244,8 +282,10 @@ void GenericDriver::handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* prop = static_cast<const mpv_event_property*>(event.data);
-        if (event.reply_userdata == ObserveTimePos && prop->format == MPV_FORMAT_DOUBLE &&
-            m_playing && !m_client->seeking()) {
+        if (event.reply_userdata == ObserveCurrentAo) {
+            m_currentAo = MpvClient::stringOf(*prop);
+        } else if (event.reply_userdata == ObserveTimePos && prop->format == MPV_FORMAT_DOUBLE &&
+                   m_playing && !m_client->seeking()) {
             const double at = *static_cast<const double*>(prop->data);
             m_position = std::clamp<qint64>(std::llround(at * 1000), 0, m_length);
         } else if (event.reply_userdata == ObserveEof && prop->format == MPV_FORMAT_FLAG &&

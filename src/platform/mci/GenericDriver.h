@@ -8,6 +8,7 @@ class MpvClient;
 class MpvLibrary;
 class QEventLoop;
 struct mpv_event;
+struct mpv_event_property;
 
 // The generic driver on libmpv, for files chosen by automatic selection and
 // for AVI video: it plays the audio, and shows the video, when the file has
@@ -15,7 +16,9 @@ struct mpv_event;
 // milliseconds.
 //
 // The player is a libmpv client (MpvClient): its events reach the UI thread
-// as a queued drain; the values read here are the ones last reported.
+// as a queued drain; the values read here are the ones last reported. No
+// call waits for the player (it may be waiting on a hung sound server); only
+// the open waits, bounded, for its answers.
 class GenericDriver : public MciDriver {
     Q_OBJECT
 public:
@@ -46,6 +49,7 @@ private:
     enum class Load { Waiting, Loaded, Failed, Cancelled };
 
     void handleEvent(const mpv_event& event);
+    void handleAnswer(uint64_t id, const mpv_event_property& value);
     void loadEnded(Load load);
     // A file is loaded and the open is over.
     bool isOpen() const { return m_client && m_load == Load::Loaded && !m_openWait; }
@@ -60,6 +64,8 @@ private:
     qint64 m_length = 0;
     qint64 m_position = 0;
     bool m_video = false;
+    QString m_videoId;
+    QString m_currentAo;
     bool m_playing = false;
     quint64 m_run = 0; // counts plays, pauses and seeks
 };

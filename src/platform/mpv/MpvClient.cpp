@@ -10,8 +10,8 @@
 #include <QPointer>
 
 namespace {
-// The reply id of the asynchronous seeks, the only commands sent that way.
-constexpr uint64_t SeekReplyId = 1;
+// The reply id of the seeks; loads take the ids after it.
+constexpr uint64_t SeekReplyId = MpvClient::FirstOwnReply;
 } // namespace
 
 MpvClient::MpvClient(std::shared_ptr<MpvLibrary> library, QObject* parent)
@@ -52,30 +52,61 @@ MpvClient::Refusal MpvClient::refusal(const QString& fileName) {
     return {};
 }
 
-int64_t MpvClient::load(const QString& path) {
+bool MpvClient::flagOf(const mpv_event_property& property, bool fallback) {
+    if (property.format != MPV_FORMAT_FLAG || !property.data)
+        return fallback;
+    return *static_cast<const int*>(property.data) != 0;
+}
+
+double MpvClient::doubleOf(const mpv_event_property& property, double fallback) {
+    if (property.format != MPV_FORMAT_DOUBLE || !property.data)
+        return fallback;
+    return *static_cast<const double*>(property.data);
+}
+
+int64_t MpvClient::intOf(const mpv_event_property& property, int64_t fallback) {
+    if (property.format != MPV_FORMAT_INT64 || !property.data)
+        return fallback;
+    return *static_cast<const int64_t*>(property.data);
+}
+
+QString MpvClient::stringOf(const mpv_event_property& property) {
+    if (property.format != MPV_FORMAT_STRING || !property.data)
+        return {};
+    return QString::fromUtf8(*static_cast<const char* const*>(property.data));
+}
+
+uint64_t MpvClient::load(const QString& path) {
     if (!m_running)
-        return MPV_ERROR_UNINITIALIZED;
+        return 0;
     // Always a path: mpv's stream layer would take a name such as
     // "udp://..." as an address on the network.
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    mpv_node result;
-    const int status = m_mpv->command({MpvName::LoadFile, name.constData()}, &result);
-    if (status < 0)
-        return status;
-    int64_t entry = MPV_ERROR_GENERIC;
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < result.u.list->num; ++i) {
-            if (qstrcmp(result.u.list->keys[i], MpvName::PlaylistEntryId) == 0 &&
-                result.u.list->values[i].format == MPV_FORMAT_INT64)
-                entry = result.u.list->values[i].u.int64;
+    const uint64_t id = ++m_lastLoad;
+    if (!m_mpv->commandAsync(id, {MpvName::LoadFile, name.constData()}))
+        return 0;
+    return id;
+}
+
+void MpvClient::trackLoad(const mpv_event& event) {
+    if (event.event_id != MPV_EVENT_COMMAND_REPLY || event.reply_userdata <= SeekReplyId ||
+        event.reply_userdata > m_lastLoad)
+        return;
+    int64_t entry = event.error < 0 ? event.error : MPV_ERROR_GENERIC;
+    const auto* reply = static_cast<const mpv_event_command*>(event.data);
+    if (event.error >= 0 && reply && reply->result.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list* map = reply->result.u.list;
+        for (int i = 0; i < map->num; ++i) {
+            if (qstrcmp(map->keys[i], MpvName::PlaylistEntryId) == 0 &&
+                map->values[i].format == MPV_FORMAT_INT64)
+                entry = map->values[i].u.int64;
         }
     }
-    m_mpv->freeNode(&result);
-    return entry;
+    emit loadAnswered(event.reply_userdata, entry);
 }
 
 bool MpvClient::seek(double seconds) {
-    if (!m_running || m_mpv->seekAsync(SeekReplyId, seconds, MpvName::SeekAbsoluteExact) < 0)
+    if (!m_running || !m_mpv->seekAsync(SeekReplyId, seconds, MpvName::SeekAbsoluteExact))
         return false;
     ++m_seekReplies;
     m_seeking = true;
@@ -105,6 +136,8 @@ void MpvClient::drainEvents() {
         if (next.event_id == MPV_EVENT_NONE)
             break;
         trackSeek(next);
+        if (alive)
+            trackLoad(next);
         if (alive)
             emit eventArrived(next);
     }

@@ -18,10 +18,14 @@ class MpvLibrary;
 // given it.
 //
 // UI thread only. libmpv's wakeup callback only queues one drain on the UI
-// thread; the drain hands every event, in order, to eventArrived(). Seeks are sent
-// without waiting, and the client tracks their replies: seekLanded() says
-// when the last seek sent has landed or was refused, so the player's time-pos
-// tells where it stands again.
+// thread; the drain hands every event, in order, to eventArrived(). Nothing
+// here waits for the player (see MpvHandle): loads and seeks are sent without
+// waiting, and the client tracks their replies. loadAnswered() tells a load's
+// playlist entry; seekLanded() says when the last seek sent has landed or was
+// refused, so the player's time-pos tells where it stands again.
+//
+// Reply ids below FirstOwnReply are the caller's to use for its own
+// asynchronous calls; the client's own are FirstOwnReply and up.
 //
 // libmpv needs numbers formatted the C way (LC_NUMERIC "C"): the program's
 // entry sets that once, and so do tests and benchmarks that make engines
@@ -55,9 +59,19 @@ public:
     };
     static Refusal refusal(const QString& fileName);
 
+    // The value a property event (a change, or a get's reply) carries, in the
+    // format asked for; `fallback` when it carries none.
+    static bool flagOf(const mpv_event_property& property, bool fallback);
+    static double doubleOf(const mpv_event_property& property, double fallback);
+    static int64_t intOf(const mpv_event_property& property, int64_t fallback);
+    static QString stringOf(const mpv_event_property& property);
+
+    static constexpr uint64_t FirstOwnReply = uint64_t(1) << 62;
+
     // Loads a file, named by its absolute path (the player never sees a URL),
-    // and says its playlist entry, or a negative libmpv error.
-    int64_t load(const QString& path);
+    // without waiting: loadAnswered() follows with the returned id. 0 when
+    // the player refused the command at once.
+    uint64_t load(const QString& path);
 
     // Seeks exactly to `seconds` without waiting; false when the player
     // refused the command at once.
@@ -72,15 +86,20 @@ signals:
     // too, after the client has counted them).
     void eventArrived(const mpv_event& event);
     void seekLanded();
+    // The load `id` is in the playlist as `entry`, or failed: a negative
+    // libmpv error.
+    void loadAnswered(uint64_t id, int64_t entry);
 
 private:
     void drainEvents();
     void trackSeek(const mpv_event& event);
+    void trackLoad(const mpv_event& event);
 
     const std::shared_ptr<MpvLibrary> m_library;
     std::unique_ptr<MpvHandle> m_mpv;
     bool m_running = false;
     std::atomic<bool> m_drainPosted{false};
+    uint64_t m_lastLoad = FirstOwnReply;
     int m_seekReplies = 0;
     bool m_seeking = false;
 };

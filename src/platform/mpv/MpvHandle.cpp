@@ -17,8 +17,7 @@ MpvHandle::MpvHandle(std::shared_ptr<MpvLibrary> library)
 
 MpvHandle::~MpvHandle() {
     freeRenderContext();
-    if (m_handle)
-        m_mpv.mpv_terminate_destroy(m_handle);
+    m_library->endPlayer(m_handle);
 }
 
 bool MpvHandle::setOption(const char* name, const char* value) {
@@ -159,27 +158,17 @@ void MpvHandle::clearCrop() {
     m_crop = {};
 }
 
-int MpvHandle::command(std::initializer_list<const char*> args) {
-    return command(args, nullptr);
-}
-
-int MpvHandle::command(std::initializer_list<const char*> args, mpv_node* result) {
+bool MpvHandle::commandAsync(uint64_t replyId, std::initializer_list<const char*> args) {
     if (!m_handle)
-        return MPV_ERROR_UNINITIALIZED;
+        return false;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    if (result)
-        return m_mpv.mpv_command_ret(m_handle, argv.data(), result);
-    return m_mpv.mpv_command(m_handle, argv.data());
+    return m_mpv.mpv_command_async(m_handle, replyId, argv.data()) >= 0;
 }
 
-void MpvHandle::freeNode(mpv_node* node) {
-    m_mpv.mpv_free_node_contents(node);
-}
-
-int MpvHandle::seekAsync(uint64_t replyId, double seconds, const char* flags) {
+bool MpvHandle::seekAsync(uint64_t replyId, double seconds, const char* flags) {
     if (!m_handle)
-        return MPV_ERROR_UNINITIALIZED;
+        return false;
     // A node array carries the target as a double: no number formatting, so
     // no locale can change it.
     mpv_node items[3];
@@ -193,34 +182,26 @@ int MpvHandle::seekAsync(uint64_t replyId, double seconds, const char* flags) {
     mpv_node cmd;
     cmd.format = MPV_FORMAT_NODE_ARRAY;
     cmd.u.list = &list;
-    return m_mpv.mpv_command_node_async(m_handle, replyId, &cmd);
+    return m_mpv.mpv_command_node_async(m_handle, replyId, &cmd) >= 0;
 }
 
-bool MpvHandle::setFlag(const char* name, bool on) {
+bool MpvHandle::setFlagAsync(const char* name, bool on, uint64_t replyId) {
     int flag = on ? 1 : 0;
-    return m_handle && m_mpv.mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag) >= 0;
+    return m_handle &&
+           m_mpv.mpv_set_property_async(m_handle, replyId, name, MPV_FORMAT_FLAG, &flag) >= 0;
+}
+
+bool MpvHandle::setDoubleAsync(const char* name, double value, uint64_t replyId) {
+    return m_handle &&
+           m_mpv.mpv_set_property_async(m_handle, replyId, name, MPV_FORMAT_DOUBLE, &value) >= 0;
+}
+
+bool MpvHandle::getAsync(uint64_t replyId, const char* name, mpv_format format) {
+    return m_handle && m_mpv.mpv_get_property_async(m_handle, replyId, name, format) >= 0;
 }
 
 bool MpvHandle::setDouble(const char* name, double value) {
     return m_handle && m_mpv.mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) >= 0;
-}
-
-QString MpvHandle::getString(const char* name) const {
-    if (!m_handle)
-        return {};
-    char* value = m_mpv.mpv_get_property_string(m_handle, name);
-    if (!value)
-        return {};
-    const QString text = QString::fromUtf8(value);
-    m_mpv.mpv_free(value);
-    return text;
-}
-
-double MpvHandle::getDouble(const char* name, double fallback) const {
-    double value = 0;
-    if (!m_handle || m_mpv.mpv_get_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) < 0)
-        return fallback;
-    return value;
 }
 
 int64_t MpvHandle::getInt(const char* name, int64_t fallback) const {

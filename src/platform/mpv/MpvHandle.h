@@ -82,22 +82,29 @@ public:
     void clearCrop();
     const Crop& crop() const { return m_crop; }
 
+    // The calls below never wait for the player: each is queued to libmpv's
+    // core and answered, where asked, by an event carrying `replyId`
+    // (MPV_EVENT_COMMAND_REPLY, MPV_EVENT_SET_PROPERTY_REPLY,
+    // MPV_EVENT_GET_PROPERTY_REPLY). The UI thread makes only these: the core
+    // may itself wait on the sound server, and a waiting call would hold the
+    // window with it. False when libmpv refused the call at once.
+    //
     // Commands go as argument lists, never as one command string, so that
     // file names with blanks, quotes or any other letters pass unchanged.
-    int command(std::initializer_list<const char*> args);
-    // The same, returning the command's result in *result (freed by the
-    // caller with freeNode() when the call succeeded).
-    int command(std::initializer_list<const char*> args, mpv_node* result);
-    void freeNode(mpv_node* node);
-    // A seek that runs without waiting; its outcome comes back as an
-    // MPV_EVENT_COMMAND_REPLY carrying replyId.
-    int seekAsync(uint64_t replyId, double seconds, const char* flags);
+    bool commandAsync(uint64_t replyId, std::initializer_list<const char*> args);
+    // A seek to `seconds`.
+    bool seekAsync(uint64_t replyId, double seconds, const char* flags);
+    bool setFlagAsync(const char* name, bool on, uint64_t replyId = 0);
+    bool setDoubleAsync(const char* name, double value, uint64_t replyId = 0);
+    // The reply carries the value in `format` (MPV_FORMAT_NONE when the
+    // property has none now).
+    bool getAsync(uint64_t replyId, const char* name, mpv_format format);
 
-    bool setFlag(const char* name, bool on);
+    // Calls that wait for the player's core: only for the software view's
+    // drawing (see setCrop), never for the UI thread's commands.
     bool setDouble(const char* name, double value);
-    QString getString(const char* name) const;
-    double getDouble(const char* name, double fallback) const;
     int64_t getInt(const char* name, int64_t fallback) const;
+
     // Asks for MPV_EVENT_PROPERTY_CHANGE events carrying `replyId` whenever
     // the property changes, in `format`.
     bool observe(uint64_t replyId, const char* name, mpv_format format);

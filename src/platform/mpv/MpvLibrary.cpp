@@ -3,6 +3,13 @@
 #include "platform/Engines.h"
 #include "platform/mpv/MpvLog.h"
 
+#include <chrono>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <condition_variable>
+#include <thread>
+
 #ifndef VISTREL_MPV_SONAME
 #error "the build gives libmpv's run-time name"
 #endif
@@ -36,13 +43,22 @@ int mpv_command(mpv_handle*, const char**) {
 int mpv_command_ret(mpv_handle*, const char**, mpv_node*) {
     return Missing;
 }
+int mpv_command_async(mpv_handle*, uint64_t, const char**) {
+    return Missing;
+}
 int mpv_command_node_async(mpv_handle*, uint64_t, mpv_node*) {
     return Missing;
 }
 int mpv_set_property(mpv_handle*, const char*, mpv_format, void*) {
     return Missing;
 }
+int mpv_set_property_async(mpv_handle*, uint64_t, const char*, mpv_format, void*) {
+    return Missing;
+}
 int mpv_get_property(mpv_handle*, const char*, mpv_format, void*) {
+    return Missing;
+}
+int mpv_get_property_async(mpv_handle*, uint64_t, const char*, mpv_format) {
     return Missing;
 }
 char* mpv_get_property_string(mpv_handle*, const char*) {
@@ -76,9 +92,58 @@ int mpv_render_context_get_info(mpv_render_context*, mpv_render_param) {
 
 } // namespace
 
+// Players being ended on threads of their own; shared with those threads,
+// which may outlive the library object.
+struct MpvLibrary::Endings {
+    std::mutex lock;
+    std::condition_variable done;
+    int running = 0;
+};
+
+namespace {
+// How long the program waits at its end for players still ending: ending
+// takes milliseconds unless the sound server hangs.
+constexpr int EndingBoundMs = 3000;
+} // namespace
+
 MpvLibrary::MpvLibrary() : MpvLibrary(VISTREL_MPV_SONAME) {}
 
-MpvLibrary::MpvLibrary(const char* soname) : m_library(soname, &lcMovie) {}
+MpvLibrary::MpvLibrary(const char* soname)
+    : m_library(soname, &lcMovie), m_endings(std::make_shared<Endings>()) {}
+
+MpvLibrary::~MpvLibrary() {
+    if (!waitForEndedPlayers(EndingBoundMs))
+        qCWarning(lcMovie) << "a player is still ending after" << EndingBoundMs
+                           << "ms (the sound server does not answer); leaving it";
+}
+
+void MpvLibrary::endPlayer(mpv_handle* player) {
+    if (!player)
+        return;
+    const auto destroy = functions().mpv_terminate_destroy;
+    {
+        const std::lock_guard<std::mutex> hold(m_endings->lock);
+        ++m_endings->running;
+    }
+    std::thread([endings = m_endings, destroy, player] {
+        destroy(player);
+#ifdef __GLIBC__
+        // The player's threads are gone; what they freed stays with the C
+        // library's per-thread heaps, which give nothing back by themselves
+        // (ever more of it with every file opened): hand it back now.
+        malloc_trim(0);
+#endif
+        const std::lock_guard<std::mutex> hold(endings->lock);
+        --endings->running;
+        endings->done.notify_all();
+    }).detach();
+}
+
+bool MpvLibrary::waitForEndedPlayers(int ms) {
+    std::unique_lock<std::mutex> hold(m_endings->lock);
+    return m_endings->done.wait_for(hold, std::chrono::milliseconds(ms),
+                                    [this] { return m_endings->running == 0; });
+}
 
 bool MpvLibrary::load() {
     functions();

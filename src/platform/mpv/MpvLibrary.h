@@ -19,9 +19,12 @@
     X(mpv_set_option_string)                                                                       \
     X(mpv_command)                                                                                 \
     X(mpv_command_ret)                                                                             \
+    X(mpv_command_async)                                                                           \
     X(mpv_command_node_async)                                                                      \
     X(mpv_set_property)                                                                            \
+    X(mpv_set_property_async)                                                                      \
     X(mpv_get_property)                                                                            \
+    X(mpv_get_property_async)                                                                      \
     X(mpv_get_property_string)                                                                     \
     X(mpv_observe_property)                                                                        \
     X(mpv_wait_event)                                                                              \
@@ -56,6 +59,8 @@ public:
     // another.
     MpvLibrary();
     explicit MpvLibrary(const char* soname);
+    // Waits, bounded, for the players ended by endPlayer().
+    ~MpvLibrary();
     MpvLibrary(const MpvLibrary&) = delete;
     MpvLibrary& operator=(const MpvLibrary&) = delete;
 
@@ -64,8 +69,18 @@ public:
     bool load();
     const Functions& functions();
 
+    // Ends and frees a player on a thread of its own: ending waits for the
+    // player's core, which may itself wait on a hung sound server, and the
+    // UI thread must not wait with it.
+    void endPlayer(mpv_handle* player);
+    // Waits, at most `ms`, until every player ended by endPlayer() is gone;
+    // false when one still ends (its thread is left to finish by itself).
+    bool waitForEndedPlayers(int ms);
+
 private:
     LazyLibrary m_library;
+    struct Endings;
+    const std::shared_ptr<Endings> m_endings;
     std::once_flag m_once;
     Functions m_functions;
     bool m_loaded = false;

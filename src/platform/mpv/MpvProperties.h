@@ -86,6 +86,9 @@ inline constexpr char Speed[] = "speed";
 inline constexpr char FrameDropCount[] = "frame-drop-count";
 inline constexpr char DecoderFrameDropCount[] = "decoder-frame-drop-count";
 inline constexpr char FileFormat[] = "file-format";
+// The audio output in use: "null" once the player fell back to silence.
+inline constexpr char CurrentAo[] = "current-ao";
+inline constexpr char AoNull[] = "null";
 // The current video track's id (empty without one), and whether it is a
 // picture attached to an audio file.
 inline constexpr char CurrentVideoId[] = "current-tracks/video/id";
@@ -101,6 +104,8 @@ inline constexpr double MpegPsSeekOffset = 1.0;
 // Commands.
 inline constexpr char LoadFile[] = "loadfile";
 inline constexpr char Stop[] = "stop";
+// Opens the audio output again, trying the list from its start.
+inline constexpr char AoReload[] = "ao-reload";
 inline constexpr char Seek[] = "seek";
 inline constexpr char SeekAbsoluteExact[] = "absolute+exact";
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-// Reply ids of the observed properties and of the asynchronous seeks.
-enum Reply : uint64_t {
+// Ids of the observed properties.
+enum Observed : uint64_t {
     ObservePause = 1,
     ObserveTimePos,
     ObserveDuration,
@@ -27,31 +27,35 @@ enum Reply : uint64_t {
     ObserveContainerFps,
     ObserveEstimatedFps,
     ObserveVid,
+    ObserveFrameDrops,
+    ObserveDecoderFrameDrops,
+    ObserveCurrentAo,
 };
 
-bool flagValue(const mpv_event_property& property, bool fallback) {
-    if (property.format != MPV_FORMAT_FLAG || !property.data)
-        return fallback;
-    return *static_cast<int*>(property.data) != 0;
-}
+// What the session asks the player without waiting; the reply id is the
+// question with the number of the load it belongs to above it (askId()).
+enum Asked : uint64_t {
+    AskVid = 1,
+    AskDuration,
+    AskContainerFps,
+    AskFileFormat, // the last of a loaded file's questions
+    AskTimePos,
+    PauseWritten,
+};
+constexpr int AskedBits = 8;
 
-bool doubleValue(const mpv_event_property& property, double* out) {
-    if (property.format != MPV_FORMAT_DOUBLE || !property.data)
-        return false;
-    *out = *static_cast<double*>(property.data);
-    return true;
-}
-
-int64_t intValue(const mpv_event_property& property) {
-    if (property.format != MPV_FORMAT_INT64 || !property.data)
-        return 0;
-    return *static_cast<int64_t*>(property.data);
-}
+// How long a file may take from the load to the open's end (its picture
+// size known, or its failure) before the open gives up: a local file opens
+// in well under a second, a file on a slow network share in a few.
+constexpr int DefaultOpenBoundMs = 20000;
 
 } // namespace
 
 MpvSession::MpvSession(std::shared_ptr<MpvLibrary> library, QObject* parent)
-    : QObject(parent), m_library(std::move(library)) {}
+    : QObject(parent), m_library(std::move(library)), m_openBoundMs(DefaultOpenBoundMs) {
+    m_openBound.setSingleShot(true);
+    connect(&m_openBound, &QTimer::timeout, this, &MpvSession::openTookTooLong);
+}
 
 MpvSession::~MpvSession() = default;
 
@@ -69,6 +73,7 @@ bool MpvSession::start() {
     m_client = std::make_unique<MpvClient>(m_library);
     connect(m_client.get(), &MpvClient::eventArrived, this, &MpvSession::handleEvent);
     connect(m_client.get(), &MpvClient::seekLanded, this, &MpvSession::syncPosition);
+    connect(m_client.get(), &MpvClient::loadAnswered, this, &MpvSession::loadAnswered);
     namespace N = MpvName;
     const bool running = m_client->start({
         {N::Vo, N::VoLibmpv},
@@ -103,7 +108,10 @@ bool MpvSession::start() {
     m_mpv->observe(ObserveContainerFps, N::ContainerFps, MPV_FORMAT_DOUBLE);
     m_mpv->observe(ObserveEstimatedFps, N::EstimatedVfFps, MPV_FORMAT_DOUBLE);
     m_mpv->observe(ObserveVid, N::Vid, MPV_FORMAT_STRING);
-    m_mpv->setDouble(MpvName::Speed, m_rate);
+    m_mpv->observe(ObserveFrameDrops, N::FrameDropCount, MPV_FORMAT_INT64);
+    m_mpv->observe(ObserveDecoderFrameDrops, N::DecoderFrameDropCount, MPV_FORMAT_INT64);
+    m_mpv->observe(ObserveCurrentAo, N::CurrentAo, MPV_FORMAT_STRING);
+    m_mpv->setDoubleAsync(MpvName::Speed, m_rate);
     m_engineReady = true;
     return true;
 }
@@ -126,6 +134,7 @@ void MpvSession::viewLost() {
     m_reopen = Reopen{m_file.opened, m_file.timePos, m_paused, m_stopped};
     m_file.entry = -1; // what the ending playback still reports is not ours
     m_file.started = false;
+    m_file.loadedEvent = false;
     m_file.loaded = false;
     m_pendingLoad = true;
 }
@@ -150,6 +159,57 @@ void MpvSession::handleEvent(const mpv_event& event) {
             handleProperty(event.reply_userdata,
                            *static_cast<const mpv_event_property*>(event.data));
         break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.data)
+            handleAnswer(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if ((event.reply_userdata & ((uint64_t(1) << AskedBits) - 1)) == PauseWritten &&
+            m_pauseWrites > 0)
+            --m_pauseWrites;
+        break;
+    default:
+        break;
+    }
+}
+
+uint64_t MpvSession::askId(uint64_t question) const {
+    return (m_load << AskedBits) | question;
+}
+
+void MpvSession::loadAnswered(uint64_t id, int64_t entry) {
+    if (id != m_file.load || m_file.failed)
+        return;
+    if (entry < 0) {
+        failNow(int(entry), mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
+        return;
+    }
+    m_file.entry = entry;
+}
+
+void MpvSession::handleAnswer(uint64_t id, const mpv_event_property& value) {
+    // Answers about a file that was replaced meanwhile are not ours.
+    if (id >> AskedBits != m_load || !m_file.started)
+        return;
+    switch (id & ((uint64_t(1) << AskedBits) - 1)) {
+    case AskVid:
+        m_vid = MpvClient::stringOf(value);
+        break;
+    case AskDuration:
+        m_file.duration = MpvClient::doubleOf(value, m_file.duration);
+        break;
+    case AskContainerFps:
+        m_file.containerFps = MpvClient::doubleOf(value, m_file.containerFps);
+        break;
+    case AskFileFormat:
+        if (MpvClient::stringOf(value) == QLatin1String(MpvName::FormatMpegPs))
+            m_mpv->setDoubleAsync(MpvName::HrSeekDemuxerOffset, MpvName::MpegPsSeekOffset);
+        fileInfoKnown();
+        break;
+    case AskTimePos:
+        if (!m_client->seeking())
+            m_file.timePos = MpvClient::doubleOf(value, m_file.timePos);
+        break;
     default:
         break;
     }
@@ -157,27 +217,34 @@ void MpvSession::handleEvent(const mpv_event& event) {
 
 void MpvSession::handleFileLoaded() {
     // Loaded events of a file that was replaced before it started are not ours.
-    if (!m_file.started || m_file.loaded || m_file.failed)
+    if (!m_file.started || m_file.loadedEvent || m_file.failed)
+        return;
+    m_file.loadedEvent = true;
+    // What the open and positions in frames need, asked now without waiting
+    // (their change events may come after the open is complete); the answers
+    // come in this order.
+    using namespace MpvName;
+    m_mpv->getAsync(askId(AskVid), Vid, MPV_FORMAT_STRING);
+    m_mpv->getAsync(askId(AskDuration), Duration, MPV_FORMAT_DOUBLE);
+    m_mpv->getAsync(askId(AskContainerFps), ContainerFps, MPV_FORMAT_DOUBLE);
+    if (!m_mpv->getAsync(askId(AskFileFormat), FileFormat, MPV_FORMAT_STRING))
+        failNow(MPV_ERROR_LOADING_FAILED, mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
+}
+
+void MpvSession::fileInfoKnown() {
+    if (m_file.loaded || m_file.failed)
         return;
     m_file.loaded = true;
-    m_vid = m_mpv->getString(MpvName::Vid);
     m_file.hasVideo = !m_vid.isEmpty() && m_vid != QLatin1String("no");
-    // Read now what positions in frames need: their change events may come
-    // after the open is complete.
-    m_file.duration = m_mpv->getDouble(MpvName::Duration, m_file.duration);
-    m_file.containerFps = m_mpv->getDouble(MpvName::ContainerFps, m_file.containerFps);
-    if (m_mpv->getString(MpvName::FileFormat) == QLatin1String(MpvName::FormatMpegPs))
-        m_mpv->setDouble(MpvName::HrSeekDemuxerOffset, MpvName::MpegPsSeekOffset);
     if (m_reopen.active) {
         // Back after the view lost its render context: where it was, as it was.
         const Reopen was = m_reopen;
         m_reopen = Reopen{};
+        m_openBound.stop();
         seekSeconds(was.position);
         m_stopped = was.stopped;
-        if (!was.paused) {
-            m_paused = false;
-            m_mpv->setFlag(MpvName::Pause, false);
-        }
+        if (!was.paused)
+            writePause(false);
         return;
     }
     maybeComplete();
@@ -193,7 +260,7 @@ void MpvSession::handleEndFile(const mpv_event_end_file& endFile) {
     case MPV_END_FILE_REASON_REDIRECT:
         // A playlist (or a folder) names other files; the control plays only
         // the file it was given.
-        m_mpv->command({MpvName::Stop});
+        m_mpv->commandAsync(0, {MpvName::Stop});
         failNow(MPV_ERROR_UNKNOWN_FORMAT,
                 tr("The file \"%1\" is a playlist, not a media file.").arg(shownName()));
         break;
@@ -211,13 +278,23 @@ void MpvSession::handleEndFile(const mpv_event_end_file& endFile) {
 
 void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property) {
     if (id == ObservePause) {
-        m_paused = flagValue(property, m_paused);
+        // While a pause of ours is on its way, what the player reports is
+        // older than it.
+        if (m_pauseWrites == 0)
+            m_paused = MpvClient::flagOf(property, m_paused);
+        return;
+    }
+    if (id == ObserveFrameDrops || id == ObserveDecoderFrameDrops) {
+        (id == ObserveFrameDrops ? m_framesDropped : m_decoderFramesDropped) =
+            MpvClient::intOf(property, 0);
+        return;
+    }
+    if (id == ObserveCurrentAo) {
+        m_currentAo = MpvClient::stringOf(property);
         return;
     }
     if (id == ObserveVid) {
-        m_vid = property.format == MPV_FORMAT_STRING && property.data
-                    ? QString::fromUtf8(*static_cast<char**>(property.data))
-                    : QString();
+        m_vid = MpvClient::stringOf(property);
         // A video whose picture cannot be decoded or shown loses its video
         // track before it could open.
         if (m_file.loaded && m_file.hasVideo && !m_file.opened && m_vid == QLatin1String("no"))
@@ -231,41 +308,41 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
     // not kept.
     if (!m_file.started)
         return;
-    double value = 0;
     switch (id) {
     case ObserveTimePos:
-        if (!m_client->seeking() && doubleValue(property, &value))
-            m_file.timePos = value;
+        if (!m_client->seeking())
+            m_file.timePos = MpvClient::doubleOf(property, m_file.timePos);
         break;
     case ObserveDuration:
-        if (doubleValue(property, &value))
-            m_file.duration = value;
+        m_file.duration = MpvClient::doubleOf(property, m_file.duration);
         break;
     case ObserveEof: {
         const bool was = m_file.eof;
-        m_file.eof = flagValue(property, false);
-        if (m_file.eof && !was)
+        m_file.eof = MpvClient::flagOf(property, false);
+        if (m_file.eof && !was) {
             endOfPlay();
+            maybeComplete();
+        }
         break;
     }
     case ObserveDisplayWidth:
     case ObserveDisplayHeight:
         // The size goes away with the video output (while the view changes
         // windows, say): the picture keeps its last size meanwhile.
-        if (intValue(property) <= 0)
+        if (MpvClient::intOf(property, 0) <= 0)
             break;
         (id == ObserveDisplayWidth ? m_file.displayWidth : m_file.displayHeight) =
-            intValue(property);
+            MpvClient::intOf(property, 0);
         if (m_file.opened)
             emit pictureSizeChanged();
         else
             maybeComplete();
         break;
     case ObserveContainerFps:
-        m_file.containerFps = doubleValue(property, &value) ? value : 0;
+        m_file.containerFps = MpvClient::doubleOf(property, 0);
         break;
     case ObserveEstimatedFps:
-        m_file.estimatedFps = doubleValue(property, &value) ? value : 0;
+        m_file.estimatedFps = MpvClient::doubleOf(property, 0);
         break;
     default:
         break;
@@ -275,16 +352,41 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
 void MpvSession::maybeComplete() {
     if (!m_file.loaded || m_file.opened || m_file.failed)
         return;
-    if (m_file.hasVideo && (m_file.displayWidth <= 0 || m_file.displayHeight <= 0))
+    if (m_file.hasVideo && (m_file.displayWidth <= 0 || m_file.displayHeight <= 0)) {
+        // The player has reached the end without a picture (a video track
+        // with no frames): none will come.
+        if (m_file.eof) {
+            qCWarning(lcMovie) << m_fileName << "reached its end before its first picture";
+            failNow(MPV_ERROR_NOTHING_TO_PLAY,
+                    mpvErrorSentence(MPV_ERROR_NOTHING_TO_PLAY, shownName()));
+        }
         return;
+    }
+    m_openBound.stop();
     m_file.opened = true;
     m_stopped = true;
     emit opened();
 }
 
+void MpvSession::openTookTooLong() {
+    if (m_file.opened || m_file.failed || m_pendingLoad)
+        return;
+    qCWarning(lcMovie) << "libmpv did not finish opening" << m_fileName << "in" << m_openBoundMs
+                       << "ms (loaded:" << m_file.loaded << "picture size:" << m_file.displayWidth
+                       << "x" << m_file.displayHeight << ")";
+    m_mpv->commandAsync(0, {MpvName::Stop});
+    failNow(MPV_ERROR_LOADING_FAILED,
+            tr("The file \"%1\" took too long to open.").arg(shownName()));
+}
+
+void MpvSession::setOpenBound(int ms) {
+    m_openBoundMs = ms;
+}
+
 void MpvSession::failNow(int code, const QString& description) {
     if (m_file.failed)
         return;
+    m_openBound.stop();
     m_file.failed = true;
     m_pendingLoad = false;
     m_stopped = true;
@@ -314,6 +416,8 @@ void MpvSession::setFileName(const QString& fileName) {
     if (m_client)
         m_client->forgetSeeks();
     m_reopen = Reopen{};
+    m_openBound.stop();
+    ++m_load;
     m_post.renew();
     emit fileChanged();
     if (!m_engineReady) {
@@ -321,12 +425,12 @@ void MpvSession::setFileName(const QString& fileName) {
         return;
     }
     if (fileName.isEmpty()) {
-        m_mpv->command({MpvName::Stop});
+        m_mpv->commandAsync(0, {MpvName::Stop});
         return;
     }
     if (const MpvClient::Refusal refusal = MpvClient::refusal(fileName); !refusal.isNull()) {
         qCWarning(lcMovie) << "refused" << fileName << "-" << refusal.reason;
-        m_mpv->command({MpvName::Stop});
+        m_mpv->commandAsync(0, {MpvName::Stop});
         failLater(refusal.code, refusal.message.isEmpty()
                                     ? mpvErrorSentence(refusal.code, shownName())
                                     : refusal.message);
@@ -344,15 +448,24 @@ void MpvSession::startPendingLoad() {
     if (!m_pendingLoad || !m_viewReady || !m_engineReady)
         return;
     m_pendingLoad = false;
-    m_mpv->setFlag(MpvName::Pause, true);
-    m_paused = true;
-    m_mpv->setDouble(MpvName::HrSeekDemuxerOffset, 0);
-    const int64_t entry = m_client->load(m_loadPath);
-    if (entry < 0) {
-        failLater(int(entry), mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
+    writePause(true);
+    m_mpv->setDoubleAsync(MpvName::HrSeekDemuxerOffset, 0);
+    // Answers about an earlier load of the same file (before the view was
+    // lost) are not about this one.
+    ++m_load;
+    m_file.load = m_client->load(m_loadPath);
+    if (m_file.load == 0) {
+        failLater(MPV_ERROR_LOADING_FAILED,
+                  mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
         return;
     }
-    m_file.entry = entry;
+    m_openBound.start(m_openBoundMs);
+}
+
+void MpvSession::writePause(bool paused) {
+    m_paused = paused;
+    if (m_mpv->setFlagAsync(MpvName::Pause, paused, askId(PauseWritten)))
+        ++m_pauseWrites;
 }
 
 double MpvSession::frameRate() const {
@@ -414,7 +527,7 @@ void MpvSession::seekSeconds(double seconds) {
 }
 
 void MpvSession::syncPosition() {
-    m_file.timePos = m_mpv->getDouble(MpvName::TimePos, m_file.timePos);
+    m_mpv->getAsync(askId(AskTimePos), MpvName::TimePos, MPV_FORMAT_DOUBLE);
 }
 
 void MpvSession::endOfPlay() {
@@ -428,8 +541,7 @@ void MpvSession::endOfPlay() {
         return;
     }
     m_stopped = true;
-    m_paused = true;
-    m_mpv->setFlag(MpvName::Pause, true);
+    writePause(true);
 }
 
 int MpvSession::currentState() const {
@@ -452,23 +564,27 @@ void MpvSession::run() {
     if (m_file.eof || (m_file.duration > 0 && m_file.timePos >= m_file.duration))
         seekSeconds(m_selectionStart);
     m_stopped = false;
-    m_paused = false;
-    m_mpv->setFlag(MpvName::Pause, false);
+    // The player fell back to silence when the sound server went away or was
+    // not there when it started; it stays silent until its audio output is
+    // opened again, and the server may be back.
+    if (m_currentAo == QLatin1String(MpvName::AoNull)) {
+        qCInfo(lcMovie) << "the sound plays nowhere; opening the sound output again";
+        m_mpv->commandAsync(0, {MpvName::AoReload});
+    }
+    writePause(false);
 }
 
 void MpvSession::pause() {
     if (!m_file.opened)
         return;
     m_stopped = false;
-    m_paused = true;
-    m_mpv->setFlag(MpvName::Pause, true);
+    writePause(true);
 }
 
 void MpvSession::stop() {
     if (!m_file.opened)
         return;
-    m_paused = true;
-    m_mpv->setFlag(MpvName::Pause, true);
+    writePause(true);
     m_stopped = true;
     m_playsDone = 0;
     seekSeconds(m_selectionStart);
@@ -480,7 +596,7 @@ void MpvSession::setRate(double rate) {
     // The player's own limits.
     m_rate = std::clamp(rate, 0.01, 100.0);
     if (m_engineReady)
-        m_mpv->setDouble(MpvName::Speed, m_rate);
+        m_mpv->setDoubleAsync(MpvName::Speed, m_rate);
 }
 
 void MpvSession::setDisplayMode(int mode) {
@@ -490,10 +606,7 @@ void MpvSession::setDisplayMode(int mode) {
 }
 
 qint64 MpvSession::framesDropped() const {
-    if (!m_engineReady)
-        return 0;
     // Frames the output left out, and those the decoder did (each counted
     // once: the older names of these counters are the same counters).
-    return m_mpv->getInt(MpvName::FrameDropCount, 0) +
-           m_mpv->getInt(MpvName::DecoderFrameDropCount, 0);
+    return m_framesDropped + m_decoderFramesDropped;
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <mpv/client.h>
@@ -18,7 +19,11 @@ class MpvLibrary;
 // plays. It owns no widget: what is shown, and where, is the presentation's
 // (MpvPresentation).
 //
-// UI thread only. Making a session costs nothing; start() makes the player.
+// UI thread only, and nothing here waits for the player: commands and
+// property writes go without waiting, and what the session must know of a
+// file it asks for and learns from the answers (the player may itself be
+// waiting on a hung sound server). Making a session costs nothing; start()
+// makes the player.
 // Until then the values set are kept, and are given to the player when it
 // starts. The player, its events and its seeks are the client's (MpvClient).
 //
@@ -28,6 +33,10 @@ class MpvLibrary;
 // seconds; display mode 1 turns them into frames at the container's frame
 // rate on the way in and out.
 //
+// Every open ends: opened() or failed() comes within a bound of the load,
+// whatever the player does (a video that reaches its end before a picture
+// fails at once).
+//
 // A file opens only once a view can show its video: setViewReady(true). A view
 // that loses its render context (viewLost()) has the file opened again, where
 // and as it was, once it is back.
@@ -36,11 +45,13 @@ class MpvSession final : public QObject {
 public:
     // What is known about the file now asked for.
     struct FileState {
+        uint64_t load = 0;  // the client's id of the load of this file
         int64_t entry = -1; // libmpv's playlist entry of this file
         bool started = false;
-        bool loaded = false;
-        bool opened = false; // opened() was sent
-        bool failed = false; // failed() was sent
+        bool loadedEvent = false; // the player said it loaded the file
+        bool loaded = false;      // ... and answered what the open needs
+        bool opened = false;      // opened() was sent
+        bool failed = false;      // failed() was sent
         bool hasVideo = false;
         int64_t displayWidth = 0;
         int64_t displayHeight = 0;
@@ -102,6 +113,8 @@ public:
     void viewLost();
     // A file waits for a view to open in.
     bool waitingForView() const { return m_pendingLoad; }
+    // How long an open may take from the load before it fails.
+    void setOpenBound(int ms);
 
 signals:
     // The file is open and its picture size known (OnOpenComplete).
@@ -117,6 +130,12 @@ private:
     void handleProperty(uint64_t id, const mpv_event_property& property);
     void handleEndFile(const mpv_event_end_file& endFile);
     void handleFileLoaded();
+    void handleAnswer(uint64_t id, const mpv_event_property& value);
+    void loadAnswered(uint64_t id, int64_t entry);
+    void fileInfoKnown();
+    void openTookTooLong();
+    uint64_t askId(uint64_t question) const;
+    void writePause(bool paused);
 
     void startPendingLoad();
     void maybeComplete();
@@ -155,8 +174,17 @@ private:
     };
     Reopen m_reopen;
 
+    // Counts the loads, so that answers about an earlier one are known.
+    uint64_t m_load = 0;
+    QTimer m_openBound;
+    int m_openBoundMs;
+    QString m_currentAo;
+    qint64 m_framesDropped = 0;
+    qint64 m_decoderFramesDropped = 0;
+
     bool m_stopped = true;
     bool m_paused = true;
+    int m_pauseWrites = 0; // pause writes the player has not answered yet
     int m_playCount = 1;
     int m_playsDone = 0;
     double m_selectionStart = 0;

@@ -89,6 +89,11 @@ void TestMovieEngine::refusesBadInput_data() {
     QTest::newRow("session description named .avi") << "sdp";
     // The demuxer would build an index of that size before anything else.
     QTest::newRow("mp4 whose index claims 67 million samples") << "absurd index";
+    // Files that end before their first picture: the open must end too.
+    QTest::newRow("fragmented mp4's first segment, no samples") << "init segment";
+    QTest::newRow("avi of a video stream with no frames") << "zero.avi";
+    QTest::newRow("matroska of a video stream with no frames") << "zero.mkv";
+    QTest::newRow("mp4 of a video stream with no frames") << "zero.mp4";
 }
 
 void TestMovieEngine::refusesBadInput() {
@@ -139,6 +144,26 @@ void TestMovieEngine::refusesBadInput() {
         write("stream.avi", SessionDescription(TestPort()));
     } else if (kind == "absurd index") {
         write("index.mp4", MediaFactory::mp4ClaimingSamples(1u << 26, 1u << 26, 1u << 26));
+    } else if (kind == "init segment") {
+        // Written as fragments, then cut before the first one: what is left
+        // declares a video track and holds none of its samples.
+        const MediaFactory::Made made = MediaFactory::makeClip(
+            dir, "fragments.mp4",
+            MediaFactory::testPattern(1) +
+                QStringList{"-an", "-c:v", "mpeg4", "-movflags", "frag_keyframe+empty_moov"});
+        QVERIFY2(made.ok(), qPrintable(made.error));
+        QFile in(made.path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const qsizetype fragment = bytes.indexOf("moof");
+        QVERIFY(fragment > 4);
+        write("init.mp4", bytes.left(fragment - 4));
+    } else if (kind.startsWith("zero.")) {
+        const MediaFactory::Made made = MediaFactory::makeClip(
+            dir, kind,
+            MediaFactory::testPattern(1) + QStringList{"-frames:v", "0", "-c:v", "mpeg4"});
+        QVERIFY2(made.ok(), qPrintable(made.error));
+        path = made.path;
     }
     if (QTest::currentTestFailed())
         return;

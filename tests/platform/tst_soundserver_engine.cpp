@@ -211,9 +211,26 @@ void TestSoundServer::commandsReturnWhileServerHangs() {
         QTRY_VERIFY_WITH_TIMEOUT(ticked, Wait);
         QVERIFY2(watchdog.stand(), "a command waited for the hung sound server");
     }
+    {
+        // An open asked for meanwhile ends, opened or failed, while the
+        // server still does not answer.
+        Watchdog watchdog(server.processId(), 3 * Wait);
+        if (onDevice) {
+            // The device's open is synchronous: it returns, one way or the other.
+            player.open(m_tone);
+        } else {
+            QSignalSpy opened(player.stage->movie, &TActiveMovie::OnOpenComplete);
+            QSignalSpy failed(player.stage->movie, &TActiveMovie::OnError);
+            player.stage->movie->SetFileName(m_tone);
+            QTRY_VERIFY_WITH_TIMEOUT(opened.count() + failed.count() > 0, 2 * Wait);
+            qInfo() << "open while the server hangs:" << (opened.count() ? "opened" : "failed");
+        }
+        QVERIFY2(watchdog.stand(), "an open waited for the hung sound server");
+    }
 
-    // Back: the player plays, and is heard.
+    // Back: the file opens and plays, and is heard.
     QVERIFY(server.resume());
+    QVERIFY(player.open(m_tone));
     player.play();
     QVERIFY(isTheTone(heardWhilePlaying(server, player, 1.0)));
 }

@@ -1,5 +1,6 @@
 #include "platform/mci/DiscImage.h"
 
+#include "platform/TemporaryFolder.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/CdDisc.h"
 #include "platform/mci/DiscSheet.h"
@@ -218,14 +219,22 @@ bool removeStaging(const QByteArray& folder) {
 
 } // namespace
 
-StagedImage::StagedImage()
-    : m_dir(QDir::tempPath() + QLatin1Char('/') + StagingPrefix + "XXXXXX") {}
+StagedImage::StagedImage(const QString& temp)
+    : m_dir(temp + QLatin1Char('/') + StagingPrefix + "XXXXXX") {}
 
 std::unique_ptr<StagedImage> StagedImage::create() {
-    std::unique_ptr<StagedImage> staged(new StagedImage);
-    if (!staged->valid())
+    // Never a path built on an empty folder: that is the root.
+    const QString temp = TemporaryFolder();
+    if (temp.isEmpty())
         throw EMCIDeviceError(QCoreApplication::translate(
             "DiscImage", "The disc image cannot be prepared: no temporary folder."));
+    std::unique_ptr<StagedImage> staged(new StagedImage(temp));
+    if (!staged->valid()) {
+        qCWarning(lcMci) << "Cannot make a staging folder in" << temp << ":"
+                         << staged->m_dir.errorString();
+        throw EMCIDeviceError(QCoreApplication::translate(
+            "DiscImage", "The disc image cannot be prepared: no temporary folder."));
+    }
     // Without its start time the owner could not be told from a process
     // that got its id later: such a folder is never removed by another run.
     const qint64 pid = ::getpid();
@@ -335,7 +344,10 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
 }
 
 int CdDisc::removeLeftoverStaging() {
-    const QDir temp(QDir::tempPath());
+    const QString where = TemporaryFolder();
+    if (where.isEmpty())
+        return 0;
+    const QDir temp(where);
     int removed = 0;
     const QStringList names =
         temp.entryList({StagingPrefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden);

@@ -22,7 +22,7 @@ public:
     static std::unique_ptr<StagedImage> forToc(const QString& tocPath);
 
 private:
-    StagedImage();
+    explicit StagedImage(const QString& temp);
     // A new staging folder, with the file that names this process its owner.
     static std::unique_ptr<StagedImage> create();
     QByteArray link(const QByteArray& target, const QString& name);

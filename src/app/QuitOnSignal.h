@@ -16,8 +16,9 @@ class QSocketNotifier;
 // The signal handler only writes the signal's number to a pipe, which is
 // async-signal-safe from any thread; a socket notifier reads it on the UI
 // thread. `onSignal` runs for the first signal only: those that come while
-// the program ends are logged and dropped. The handlers stay until the
-// object goes, then the previous ones come back. One at a time in a process.
+// the program ends are logged and dropped; `onSignal` must not delete the
+// object. The handlers stay until the object goes, then the previous ones
+// come back. One at a time in a process.
 class QuitOnSignal : public QObject {
 public:
     using Handler = std::function<void(int signal)>;

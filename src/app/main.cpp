@@ -1,6 +1,7 @@
 // The program entry.
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
+#include "app/QuitOnSignal.h"
 #include "app/TMainForm.h"
 #include "app/Translations.h"
 #include "desktop/MprisService.h"
@@ -70,6 +71,18 @@ int main(int argc, char* argv[]) {
     if (PrepareMovieControl())
         QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // A session ends its programs with SIGTERM at logout, a terminal with
+    // SIGINT or SIGHUP: each ends the program as File, Exit does, so that the
+    // engines close and leave nothing behind. The handlers stay until every
+    // other object of the program has gone, so a second signal while it ends
+    // is taken too (and dropped).
+    TMainForm* exitCommand = nullptr;
+    const QuitOnSignal quitOnSignal([&exitCommand](int) {
+        if (exitCommand)
+            exitCommand->RunHandler([exitCommand] { exitCommand->Exit1Click(); });
+        else
+            QCoreApplication::quit();
+    });
     // The user's locale chooses the language of the program and of Qt's
     // dialogs before the first text is made.
     InstallTranslations(QLocale::system());
@@ -104,6 +117,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     TMainForm MainForm(movie, new TMediaPlayer(std::move(drivers)));
+    exitCommand = &MainForm;
     RemoveEngineLeftovers();
 
     // The media keys and the desktop's media controls; nothing without a bus.
@@ -126,5 +140,8 @@ int main(int argc, char* argv[]) {
     });
     if (!command.file.isEmpty())
         OpenFromOutside(MainForm, command.file);
-    return app.exec();
+    const int status = app.exec();
+    // The window goes before the handlers do.
+    exitCommand = nullptr;
+    return status;
 }

@@ -87,6 +87,8 @@ private slots:
     void repeatedOpensKeepNoFiles();
     void leftoverStaging_data();
     void leftoverStaging();
+    void stagingWithoutItsTemporaryFolder_data();
+    void stagingWithoutItsTemporaryFolder();
     void noDriveAtAll();
 
 private:
@@ -848,6 +850,75 @@ void TestCdAudio::leftoverStaging() {
     QVERIFY(QFileInfo::exists(QDir(temp.path()).filePath(live.first())));
     player.reset();
     QVERIFY(!QFileInfo::exists(QDir(temp.path()).filePath(live.first())));
+}
+
+void TestCdAudio::stagingWithoutItsTemporaryFolder_data() {
+    QTest::addColumn<QString>("tmpdir"); // %T is a folder of the test's own
+    QTest::addColumn<bool>("usable");    // staging goes there, else to /tmp
+
+    QTest::newRow("a folder") << QStringLiteral("%T") << true;
+    QTest::newRow("a missing folder") << QStringLiteral("%T/missing") << false;
+    QTest::newRow("below a missing folder") << QStringLiteral("%T/missing/deeper") << false;
+    QTest::newRow("a plain file") << QStringLiteral("%T/file") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+// TMPDIR that names no folder stages in the system's temporary folder, never
+// at the root (a path built on an empty temporary folder); the leftovers of
+// runs that died are looked for in the same place.
+void TestCdAudio::stagingWithoutItsTemporaryFolder() {
+    QFETCH(QString, tmpdir);
+    QFETCH(bool, usable);
+    QTemporaryDir own;
+    QVERIFY(own.isValid());
+    QVERIFY(writeFile(own.filePath(QStringLiteral("file")), "not a folder"));
+    tmpdir.replace(QStringLiteral("%T"), own.path());
+    const QString expected = usable ? own.path() : QDir(QStringLiteral("/tmp")).canonicalPath();
+    ScopedEnv env("TMPDIR", tmpdir.isNull() ? QByteArray("") : QFile::encodeName(tmpdir));
+
+    // The staging folders of this process in a folder.
+    const auto ours = [](const QString& where) {
+        QStringList found;
+        const QDir dir(where);
+        const QString self = QString::number(::getpid());
+        for (const QString& name :
+             dir.entryList({QStringLiteral("vistrel-cd-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile owner(dir.filePath(name + QStringLiteral("/owner")));
+            if (owner.open(QIODevice::ReadOnly) &&
+                owner.readAll().split(' ').value(1) == self.toLatin1())
+                found << dir.filePath(name);
+        }
+        return found;
+    };
+    {
+        auto player = cdPlayer();
+        CdDevice device(m_image.cuePath());
+        const QString message = deviceErrorOf([&] { player->Open(); });
+        QVERIFY2(message.isNull(), qPrintable(message));
+        QCOMPARE(ours(QStringLiteral("/")), QStringList());
+        QCOMPARE(ours(expected).size(), 1);
+        QCOMPARE(player->Tracks(), 3);
+    }
+    QCOMPARE(ours(expected), QStringList());
+
+    // A run that died left a folder there: it goes.
+    QTemporaryDir leftover(expected + QStringLiteral("/vistrel-cd-XXXXXX"));
+    QVERIFY(leftover.isValid());
+    leftover.setAutoRemove(false);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    QVERIFY(child > 0);
+    QCOMPARE(::waitpid(child, nullptr, 0), child);
+    // Its owner, an ended child; no process started at tick 1 after boot.
+    QVERIFY(writeFile(leftover.filePath(QStringLiteral("owner")),
+                      "vistrel-cd " + QByteArray::number(child) + " 1\n"));
+    QVERIFY(writeFile(leftover.filePath(QStringLiteral("disc.cue")), cueOf(1)));
+    CdDisc::removeLeftoverStaging();
+    const bool gone = !QFileInfo::exists(leftover.path());
+    if (!gone)
+        QDir(leftover.path()).removeRecursively();
+    QVERIFY(gone);
 }
 
 void TestCdAudio::noDriveAtAll() {

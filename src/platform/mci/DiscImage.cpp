@@ -1,5 +1,6 @@
 #include "platform/mci/DiscImage.h"
 
+#include "platform/TemporaryFolder.h"
 #include "platform/VistrelError.h"
 #include "platform/mci/CdDisc.h"
 #include "platform/mci/DiscSheet.h"
@@ -9,8 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,16 +222,92 @@ bool removeStaging(const QByteArray& folder) {
     return ::rmdir(folder.constData()) == 0;
 }
 
+// The staging folders of this process. They are removed at exit() too: when
+// the display goes away the window system's plugin ends the process with
+// exit(), and no destructor of the engines runs. Removing a folder as soon
+// as libcdio has opened the image is not safe instead: libcdio opens a data
+// file only when it first needs it (reads, seeks or sizes it), which for a
+// TOC image of several files may be long after the disc opened.
+//
+// Folders are made and removed under the lock, so the removal at exit never
+// meets one half made or half removed; after it no new one is made.
+struct LiveStaging {
+    std::mutex mutex;
+    QList<QByteArray> folders;
+    bool ended = false;
+    // The process that made them: a child forked from it that calls exit()
+    // leaves them alone.
+    std::atomic<pid_t> maker{0};
+};
+
+LiveStaging& Live() {
+    // Never destroyed: the handler at exit may run after static objects go.
+    static LiveStaging* const live = new LiveStaging;
+    return *live;
+}
+
+extern "C" void RemoveLiveStagingAtExit() {
+    LiveStaging& live = Live();
+    if (live.maker.load() != ::getpid())
+        return;
+    const std::lock_guard lock(live.mutex);
+    for (const QByteArray& folder : std::as_const(live.folders))
+        removeStaging(folder);
+    live.folders.clear();
+    live.ended = true;
+}
+
+// Makes a staging folder in the temporary folder; empty when it cannot (the
+// reason is logged).
+QByteArray MakeStagingFolder() {
+    // Never a path built on an empty folder: that is the root.
+    const QString temp = TemporaryFolder();
+    if (temp.isEmpty())
+        return QByteArray();
+    QByteArray folder = QFile::encodeName(temp) + '/' + StagingPrefix.toLatin1() + "XXXXXX";
+    LiveStaging& live = Live();
+    const std::lock_guard lock(live.mutex);
+    if (live.ended)
+        return QByteArray();
+    if (!::mkdtemp(folder.data())) {
+        qCWarning(lcMci) << "Cannot make a staging folder in" << temp << ":"
+                         << std::strerror(errno);
+        return QByteArray();
+    }
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(RemoveLiveStagingAtExit); });
+    live.maker.store(::getpid());
+    live.folders.append(folder);
+    return folder;
+}
+
+void RemoveStagingFolder(const QByteArray& folder) {
+    LiveStaging& live = Live();
+    const std::lock_guard lock(live.mutex);
+    if (live.folders.removeOne(folder) && !removeStaging(folder))
+        qCWarning(lcMci) << "Cannot remove the staging folder" << QFile::decodeName(folder);
+}
+
 } // namespace
 
-StagedImage::StagedImage()
-    : m_dir(QDir::tempPath() + QLatin1Char('/') + StagingPrefix + "XXXXXX") {}
+StagedImage::~StagedImage() {
+    RemoveStagingFolder(m_folder);
+}
+
+QString StagedImage::path() const {
+    return QFile::decodeName(m_folder);
+}
+
+QString StagedImage::filePath(const QString& name) const {
+    return path() + QLatin1Char('/') + name;
+}
 
 std::unique_ptr<StagedImage> StagedImage::create() {
-    std::unique_ptr<StagedImage> staged(new StagedImage);
-    if (!staged->valid())
+    QByteArray folder = MakeStagingFolder();
+    if (folder.isEmpty())
         throw EMCIDeviceError(QCoreApplication::translate(
             "DiscImage", "The disc image cannot be prepared: no temporary folder."));
+    std::unique_ptr<StagedImage> staged(new StagedImage(std::move(folder)));
     // Without its start time the owner could not be told from a process
     // that got its id later: such a folder is never removed by another run.
     const qint64 pid = ::getpid();
@@ -236,25 +318,25 @@ std::unique_ptr<StagedImage> StagedImage::create() {
 }
 
 QByteArray StagedImage::link(const QByteArray& target, const QString& name) {
-    const QByteArray path = QFile::encodeName(m_dir.filePath(name));
-    if (::symlink(target.constData(), path.constData()) != 0)
+    const QByteArray linkPath = QFile::encodeName(filePath(name));
+    if (::symlink(target.constData(), linkPath.constData()) != 0)
         throw EMCIDeviceError(
             QCoreApplication::translate("DiscImage", "The disc image cannot be prepared in \"%1\".")
-                .arg(m_dir.path()));
-    return path;
+                .arg(path()));
+    return linkPath;
 }
 
 void StagedImage::writeFile(const QString& name, const QByteArray& text) {
-    QFile f(m_dir.filePath(name));
+    QFile f(filePath(name));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0)
         throw EMCIDeviceError(
             QCoreApplication::translate("DiscImage", "The disc image cannot be prepared in \"%1\".")
-                .arg(m_dir.path()));
+                .arg(path()));
 }
 
 void StagedImage::writeSheet(const QString& name, const QByteArray& text) {
     writeFile(name, text);
-    m_sheetPath = m_dir.filePath(name);
+    m_sheetPath = filePath(name);
 }
 
 std::unique_ptr<StagedImage> StagedImage::forCue(const QString& cuePath) {
@@ -335,7 +417,10 @@ std::unique_ptr<StagedImage> StagedImage::forToc(const QString& tocPath) {
 }
 
 int CdDisc::removeLeftoverStaging() {
-    const QDir temp(QDir::tempPath());
+    const QString where = TemporaryFolder();
+    if (where.isEmpty())
+        return 0;
+    const QDir temp(where);
     int removed = 0;
     const QStringList names =
         temp.entryList({StagingPrefix + QStringLiteral("??????")}, QDir::Dirs | QDir::Hidden);

@@ -1,5 +1,6 @@
 #include "support/SinkRecorder.h"
 
+#include <QProcessEnvironment>
 #include <QtGlobal>
 #include <cmath>
 #include <cstring>
@@ -8,7 +9,10 @@ bool SinkRecorder::available() {
     return !qEnvironmentVariableIsEmpty("VISTREL_TEST_SINK");
 }
 
-SinkRecorder::SinkRecorder() = default;
+SinkRecorder::SinkRecorder() : m_sink(qEnvironmentVariable("VISTREL_TEST_SINK")) {}
+
+SinkRecorder::SinkRecorder(const QByteArray& server, const QString& sink)
+    : m_server(server), m_sink(sink) {}
 
 SinkRecorder::~SinkRecorder() {
     if (m_process.state() != QProcess::NotRunning) {
@@ -18,9 +22,13 @@ SinkRecorder::~SinkRecorder() {
 }
 
 bool SinkRecorder::start() {
-    const QString sink = qEnvironmentVariable("VISTREL_TEST_SINK");
+    if (!m_server.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(m_server));
+        m_process.setProcessEnvironment(env);
+    }
     m_process.setProgram(QStringLiteral("parec"));
-    m_process.setArguments({QStringLiteral("-d"), sink + QStringLiteral(".monitor"),
+    m_process.setArguments({QStringLiteral("-d"), m_sink + QStringLiteral(".monitor"),
                             QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
                             QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
                             QStringLiteral("--latency-msec=20")});

@@ -5,14 +5,17 @@
 #include <QString>
 
 // Records what the test sound server's sink plays (parec on its monitor) as
-// 44100 Hz stereo signed 16-bit samples. The sink is named by
-// VISTREL_TEST_SINK, which scripts/services.sh sets; available() is false
-// without it.
+// 44100 Hz stereo signed 16-bit samples. By default the sink is the one
+// VISTREL_TEST_SINK names, which scripts/services.sh sets (available() is
+// false without it), on the server this process uses; a test's own server
+// (support/PulseServer.h) names its server and sink.
 class SinkRecorder {
 public:
     static bool available();
 
     SinkRecorder();
+    // Records `sink` on the server at `server` (a PULSE_SERVER address).
+    SinkRecorder(const QByteArray& server, const QString& sink);
     ~SinkRecorder();
     // Starts recording; false (with a reason in error()) when parec did not start.
     bool start();
@@ -31,6 +34,8 @@ public:
     static double dominantFrequency(const QByteArray& samples);
 
 private:
+    QByteArray m_server; // empty: the one this process uses
+    QString m_sink;
     QProcess m_process;
     QString m_error;
 };

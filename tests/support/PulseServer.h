@@ -52,8 +52,9 @@ public:
     SinkRecorder recorder() const { return SinkRecorder(serverAddress(), m_sink); }
 
     // Runs pactl against this server with `arguments`; false when it failed
-    // or did not finish within timeoutMs.
-    bool pactl(const QStringList& arguments, int timeoutMs = 5000) const;
+    // or did not finish within timeoutMs. What it printed goes to `output`.
+    bool pactl(const QStringList& arguments, int timeoutMs = 5000,
+               QByteArray* output = nullptr) const;
 
 private:
     bool waitForState(bool stopped);

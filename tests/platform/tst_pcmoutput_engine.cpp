@@ -6,6 +6,7 @@
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -127,6 +128,8 @@ private slots:
     void hungServerHoldsNoCall_data();
     void hungServerHoldsNoCall();
     void pauseWhileWaitingForTheServerHolds();
+    void destroyedWhileTheServerHangs_data();
+    void destroyedWhileTheServerHangs();
     void hungServerAnsweringLateIsHeard();
     void serverKilledAndStartedAgainIsHeard_data();
     void serverKilledAndStartedAgainIsHeard();
@@ -334,6 +337,47 @@ void TestPcmOutput::pauseWhileWaitingForTheServerHolds() {
     QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 10, 10000);
     QVERIFY(!out.usingNullOutput());
     out.stop();
+}
+
+// An output goes away while the server hangs: it neither waits for the
+// server nor leaves anything behind that runs later (the sanitizer build
+// sees a late call into a freed output).
+void TestPcmOutput::destroyedWhileTheServerHangs_data() {
+    QTest::addColumn<bool>("connectedBefore");
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("while connecting") << false << false;
+    QTest::newRow("while its stream is being made") << true << false;
+    QTest::newRow("after giving up on the connection") << false << true;
+    QTest::newRow("after giving up on the stream") << true << true;
+}
+
+void TestPcmOutput::destroyedWhileTheServerHangs() {
+    QFETCH(bool, connectedBefore);
+    QFETCH(bool, givenUp);
+    if (!PulseServer::available())
+        QSKIP("pulseaudio is not installed");
+    PulseServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const ScopedEnv useServer = server.use();
+
+    Tone tone{440, PcmOutput::SampleRate * 30};
+    auto out = std::make_unique<PcmOutput>();
+    if (connectedBefore) {
+        out->start(tone.render());
+        QTRY_VERIFY_WITH_TIMEOUT(out->playedFrames() > 0, 10000);
+        out->stop();
+    }
+    QVERIFY(server.hang());
+    out->start(tone.render());
+    if (givenUp)
+        QTRY_VERIFY_WITH_TIMEOUT(out->usingNullOutput(), 10000);
+    out.reset();
+    QVERIFY(server.isRunning());
+    QVERIFY(server.resume());
+    // What the server now answers finds no output; the event loop runs it.
+    QVERIFY(server.pactl({QStringLiteral("info")}));
+    QCoreApplication::processEvents();
+    QCOMPARE(*tone.written > 0, connectedBefore || givenUp);
 }
 
 // A server that does not answer in time is left to the null output, where

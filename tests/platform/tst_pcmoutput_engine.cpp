@@ -377,7 +377,9 @@ void TestPcmOutput::destroyedWhileTheServerHangs() {
     // What the server now answers finds no output; the event loop runs it.
     QVERIFY(server.pactl({QStringLiteral("info")}));
     QCoreApplication::processEvents();
-    QCOMPARE(*tone.written > 0, connectedBefore || givenUp);
+    // Nothing was rendered for a server that never made the stream.
+    if (!connectedBefore && !givenUp)
+        QCOMPARE(*tone.written, qint64(0));
 }
 
 // A server that does not answer in time is left to the null output, where

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,9 +324,17 @@ void TestPcmOutput::pauseWhileWaitingForTheServerHolds() {
     out.pause(true);
     QVERIFY(server.resume());
     const auto corked = [&] {
-        QByteArray inputs;
-        server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}, 5000, &inputs);
-        return inputs.contains("Corked: yes");
+        QProcess pactl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(server.serverAddress()));
+        pactl.setProcessEnvironment(env);
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        if (!pactl.waitForFinished(5000)) {
+            pactl.kill();
+            pactl.waitForFinished(2000);
+        }
+        return pactl.readAllStandardOutput().contains("Corked: yes");
     };
     // The server's stream is corked, and the position does not run on: the
     // server's clock may count a little of what was queued before the cork

@@ -95,7 +95,7 @@ bool PulseServer::start(int timeoutMs) {
     return true;
 }
 
-bool PulseServer::pactl(const QStringList& arguments, int timeoutMs, QByteArray* output) const {
+bool PulseServer::pactl(const QStringList& arguments, int timeoutMs) const {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_SERVER"), QString::fromLocal8Bit(serverAddress()));
@@ -107,8 +107,6 @@ bool PulseServer::pactl(const QStringList& arguments, int timeoutMs, QByteArray*
         tool.waitForFinished(2000);
         return false;
     }
-    if (output)
-        *output = tool.readAllStandardOutput();
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 

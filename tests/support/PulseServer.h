@@ -40,6 +40,8 @@ public:
     // kill() then start(), at the same address.
     bool restart(int timeoutMs = 10000);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The server's process, for signals sent from another thread.
+    qint64 processId() const { return m_process.processId(); }
 
     // unix:/.../native, what PULSE_SERVER names.
     QByteArray serverAddress() const;
@@ -52,9 +54,8 @@ public:
     SinkRecorder recorder() const { return SinkRecorder(serverAddress(), m_sink); }
 
     // Runs pactl against this server with `arguments`; false when it failed
-    // or did not finish within timeoutMs. What it printed goes to `output`.
-    bool pactl(const QStringList& arguments, int timeoutMs = 5000,
-               QByteArray* output = nullptr) const;
+    // or did not finish within timeoutMs.
+    bool pactl(const QStringList& arguments, int timeoutMs = 5000) const;
 
 private:
     bool waitForState(bool stopped);

@@ -6,6 +6,7 @@
 #include "platform/mci/SequencerDriver.h"
 #include "support/HoldsFor.h"
 #include "support/MidiWriter.h"
+#include "support/PulseServer.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 
@@ -71,6 +72,8 @@ private slots:
     void hostileFiles();
     void denseSongPlaysWithoutFreezing();
     void endAtTheEndIsDroppedAfterASeek();
+    void playWithTheServerHungHoldsNothing();
+    void hungServerLeavesTheSongMovingThenIsHeard();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -461,6 +464,80 @@ void TestSequencer::endAtTheEndIsDroppedAfterASeek() {
     QCOMPARE(ends.count(), 0);
     QVERIFY(!driver->isPlaying());
     QCOMPARE(driver->position(), qint64(0));
+}
+
+namespace {
+// A church organ striking A4 every eighth note (250 ms at the default tempo)
+// for `seconds`: a play from anywhere in it sounds at once (a note held over
+// a pause is not struck again).
+QByteArray organSong(int seconds) {
+    MidiWriter w(0, 96);
+    const int t = w.addTrack();
+    w.program(t, 0, 0, 19);
+    for (int i = 0; i < seconds * 4; ++i)
+        w.note(t, 48 * i, 0, 69, 120, 48);
+    return w.bytes();
+}
+} // namespace
+
+// Play with the sound server hung (stopped, its socket still there) does not
+// wait for it: had Play waited, it would have returned only after giving up on
+// the server, with the song in the null output. The song is on the server as
+// soon as the server goes on.
+void TestSequencer::playWithTheServerHungHoldsNothing() {
+    if (!PulseServer::available())
+        QSKIP("pulseaudio is not installed");
+    PulseServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const ScopedEnv useServer = server.use();
+    SinkRecorder recorder = server.recorder();
+    QVERIFY2(recorder.start() && recorder.waitUntilRecording(), qPrintable(recorder.error()));
+
+    Sequencer seq;
+    seq.open(write(QStringLiteral("hung.mid"), organSong(10)));
+    auto* driver = qobject_cast<SequencerDriver*>(seq.p.driver());
+    QVERIFY(driver);
+    QVERIFY(server.hang());
+    seq.p.Play();
+    QCOMPARE(seq.p.Mode(), mpPlaying);
+    QVERIFY(server.resume());
+
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 500, 10000);
+    QVERIFY(!driver->output()->usingNullOutput());
+    seq.p.Stop();
+    const double rms = SinkRecorder::rms(recorder.stop());
+    QVERIFY2(rms > 300, qPrintable(QString::number(rms)));
+}
+
+// With the server hung for good, the song still moves on (in the null
+// output); once the server is back, playing again is heard.
+void TestSequencer::hungServerLeavesTheSongMovingThenIsHeard() {
+    if (!PulseServer::available())
+        QSKIP("pulseaudio is not installed");
+    PulseServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const ScopedEnv useServer = server.use();
+
+    Sequencer seq;
+    seq.open(write(QStringLiteral("late.mid"), organSong(20)));
+    auto* driver = qobject_cast<SequencerDriver*>(seq.p.driver());
+    QVERIFY(driver);
+    QVERIFY(server.hang());
+    seq.p.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 200, 10000);
+    QVERIFY(driver->output()->usingNullOutput());
+
+    QVERIFY(server.resume());
+    SinkRecorder recorder = server.recorder();
+    QVERIFY2(recorder.start() && recorder.waitUntilRecording(), qPrintable(recorder.error()));
+    seq.p.Pause();
+    const qint64 paused = seq.p.Position();
+    seq.p.Play();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver->output()->usingNullOutput(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > paused + 500, 10000);
+    seq.p.Stop();
+    const double rms = SinkRecorder::rms(recorder.stop());
+    QVERIFY2(rms > 300, qPrintable(QString::number(rms)));
 }
 
 QTEST_GUILESS_MAIN(TestSequencer)

@@ -16,8 +16,9 @@
 
 namespace {
 constexpr size_t BytesPerFrame = PcmOutput::Channels * sizeof(int16_t);
-// How long the server may take to answer a connection, and to make a stream
-// ready. A local server takes milliseconds.
+// How long a stream waits for the server to answer the connection, and then
+// to make the stream ready, before its audio goes to the null output. A local
+// server takes milliseconds.
 constexpr pa_usec_t ConnectTimeoutUs = 1500 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t ReadyTimeoutUs = 1500 * PA_USEC_PER_MSEC;
 // How much audio the server keeps queued: short enough that a stop or a seek
@@ -28,11 +29,12 @@ constexpr pa_usec_t EndMarginUs = 30 * PA_USEC_PER_MSEC;
 } // namespace
 
 // One way of sending audio out. A backend plays at most one stream at a time;
-// onDrained and onFailed may be called on any thread.
+// its callbacks may be called on any thread.
 class PcmOutput::Backend {
 public:
     using Callbacks = PcmOutput::Callbacks;
     virtual ~Backend() = default;
+    // False when the backend cannot take a stream now.
     virtual bool startStream(const Render& render, bool paused, Callbacks callbacks) = 0;
     virtual void pause(bool paused) = 0;
     virtual void stopStream() = 0;
@@ -41,31 +43,48 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// PulseAudio through a threaded mainloop. Every stream callback runs on the
-// mainloop's thread with its lock held; the methods here take that lock.
+// PulseAudio through a threaded mainloop. Nothing here waits for the server:
+// the connection and the stream are asked for, and their answers come on the
+// mainloop's thread, where every callback runs with its lock held; the methods
+// here take that lock only for as long as libpulse's own calls take. Timers on
+// the mainloop bound every wait for an answer.
+//
+// A connection whose server is late (it took the connection, or the request
+// for a stream, and has not answered in time) is kept, so that its answer,
+// when it comes, says the server is back; until then it takes no stream.
 class PcmOutput::PulseBackend final : public PcmOutput::Backend {
 public:
+    enum class Link { Connecting, Ready, Late, Dead };
+
+    explicit PulseBackend(LinkEvents events) : m_events(std::move(events)) {}
+
+    // Neither the server nor an answer is waited for: the mainloop's thread is
+    // woken from its poll and joined.
     ~PulseBackend() override {
-        stopStream();
-        if (m_loop) {
-            pa_threaded_mainloop_lock(m_loop);
-            if (m_context) {
-                pa_context_set_state_callback(m_context, nullptr, nullptr);
-                pa_context_disconnect(m_context);
-                pa_context_unref(m_context);
-                m_context = nullptr;
-            }
-            pa_threaded_mainloop_unlock(m_loop);
-            pa_threaded_mainloop_stop(m_loop);
-            pa_threaded_mainloop_free(m_loop);
+        if (!m_loop)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        freeTimer(m_connectTimer);
+        dropStream();
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+            m_context = nullptr;
         }
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
     }
 
-    // Connects to the server; false when none answers in time.
+    // Asks the server for a connection; the answer comes later. False when
+    // it failed at once (nothing listens where the server should be).
     bool connect() {
         m_loop = pa_threaded_mainloop_new();
-        if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0)
+        if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0) {
+            qCWarning(lcAudio) << "The sound server's event loop could not be started";
             return false;
+        }
         Lock lock(m_loop);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Vistrel");
@@ -73,108 +92,65 @@ public:
         m_context =
             pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Vistrel", props);
         pa_proplist_free(props);
-        if (!m_context)
+        if (!m_context) {
+            qCWarning(lcAudio) << "No sound server connection could be made";
             return false;
-        pa_context_set_state_callback(m_context, &PulseBackend::contextState, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            return false;
-        // A server that accepts the connection but never answers must not
-        // hold the program: give up after a while.
-        m_timedOut = false;
-        pa_time_event* timer = pa_context_rttime_new(m_context, pa_rtclock_now() + ConnectTimeoutUs,
-                                                     &PulseBackend::connectTimeout, this);
-        bool ok = false;
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(m_context);
-            if (state == PA_CONTEXT_READY) {
-                ok = true;
-                break;
-            }
-            if (!PA_CONTEXT_IS_GOOD(state) || m_timedOut)
-                break;
-            pa_threaded_mainloop_wait(m_loop);
         }
-        if (timer)
-            pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
-        if (!ok)
-            qCInfo(lcAudio) << "No sound server:"
-                            << (m_timedOut ? QByteArray("it did not answer in time")
-                                           : QByteArray(pa_strerror(pa_context_errno(m_context))))
-                            << "- playing into the null output";
-        return ok;
+        m_link = Link::Connecting;
+        pa_context_set_state_callback(m_context, &PulseBackend::contextState, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+            m_link == Link::Dead) {
+            if (m_link != Link::Dead)
+                qCInfo(lcAudio) << "No sound server:" << pa_strerror(pa_context_errno(m_context))
+                                << "- playing into the null output";
+            m_link = Link::Dead;
+            return false;
+        }
+        // A server that takes the connection but never answers must not
+        // hold the audio: give up on it after a while.
+        m_connectTimer = pa_context_rttime_new(m_context, pa_rtclock_now() + ConnectTimeoutUs,
+                                               &PulseBackend::connectTimeout, this);
+        return true;
     }
 
+    Link link() const {
+        Lock lock(m_loop);
+        return m_link;
+    }
+
+    // Takes the stream while the server is connecting or connected: it
+    // starts once the server has made it ready, or is given up (failed())
+    // when that does not happen in time.
     bool startStream(const Render& render, bool paused, Callbacks callbacks) override {
         stopStream();
         Lock lock(m_loop);
-        if (!m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        if (m_link != Link::Connecting && m_link != Link::Ready)
             return false;
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, PcmOutput::SampleRate, PcmOutput::Channels};
-        m_stream = pa_stream_new(m_context, "Vistrel playback", &spec, nullptr);
-        if (!m_stream)
-            return false;
+        dropStream(); // a late server's request, now moot
         m_render = render;
         m_callbacks = std::move(callbacks);
+        m_wanted = true;
+        m_paused = paused;
         m_ended = false;
         m_drained = false;
         m_lastPlayed = 0;
         m_written = 0;
-        pa_stream_set_state_callback(m_stream, &PulseBackend::streamState, this);
-        pa_stream_set_write_callback(m_stream, &PulseBackend::streamWrite, this);
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(TargetLatencyUs, &spec));
-        attr.prebuf = uint32_t(-1);
-        attr.minreq = uint32_t(-1);
-        attr.fragsize = uint32_t(-1);
-        const auto flags = pa_stream_flags_t(
-            PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
-            (paused ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
-        if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
-            qCWarning(lcAudio) << "The playback stream could not be connected:"
-                               << pa_strerror(pa_context_errno(m_context));
-            dropStream();
-            return false;
-        }
-        // A server that stops answering must not hold the program either.
-        m_timedOut = false;
-        pa_time_event* timer = pa_context_rttime_new(m_context, pa_rtclock_now() + ReadyTimeoutUs,
-                                                     &PulseBackend::connectTimeout, this);
-        bool ready = false;
-        for (;;) {
-            const pa_stream_state_t state = pa_stream_get_state(m_stream);
-            if (state == PA_STREAM_READY) {
-                ready = true;
-                break;
-            }
-            if (!PA_STREAM_IS_GOOD(state)) {
-                qCWarning(lcAudio)
-                    << "The playback stream failed:" << pa_strerror(pa_context_errno(m_context));
-                break;
-            }
-            if (m_timedOut) {
-                qCWarning(lcAudio) << "The sound server did not make the playback stream ready in"
-                                   << ReadyTimeoutUs / PA_USEC_PER_MSEC << "ms";
-                break;
-            }
-            pa_threaded_mainloop_wait(m_loop);
-        }
-        if (timer)
-            pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
-        if (!ready)
-            dropStream();
-        return ready;
+        if (m_link == Link::Ready)
+            openStream();
+        return true;
     }
 
     void pause(bool paused) override {
         Lock lock(m_loop);
-        if (!m_stream)
+        m_paused = paused;
+        // A stream not ready yet takes the state when it is.
+        if (!m_stream || m_probe || !m_streamReady)
             return;
         if (pa_operation* op = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
             pa_operation_unref(op);
         // The end of the queued audio moves with a pause.
         if (m_ended && !m_drained) {
-            freeEndTimer();
+            freeTimer(m_endTimer);
             if (!paused)
                 scheduleEnd();
         }
@@ -184,7 +160,7 @@ public:
         if (!m_loop)
             return;
         Lock lock(m_loop);
-        if (!m_stream)
+        if (!m_wanted)
             return;
         readPlayed();
         dropStream();
@@ -195,6 +171,7 @@ public:
         return const_cast<PulseBackend*>(this)->readPlayed();
     }
 
+    // Waiting for the server is not the null output: nothing is heard yet.
     bool isNull() const override { return false; }
 
 private:
@@ -204,10 +181,78 @@ private:
         pa_threaded_mainloop* loop;
     };
 
+    // Asks the server for the wanted stream. Called with the lock held, once
+    // the connection is ready.
+    void openStream() {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, PcmOutput::SampleRate, PcmOutput::Channels};
+        m_stream = pa_stream_new(m_context, "Vistrel playback", &spec, nullptr);
+        if (!m_stream) {
+            qCWarning(lcAudio) << "The playback stream could not be made:"
+                               << pa_strerror(pa_context_errno(m_context));
+            giveUp(Link::Dead, true);
+            return;
+        }
+        m_openedCorked = m_paused;
+        pa_stream_set_state_callback(m_stream, &PulseBackend::streamState, this);
+        pa_stream_set_write_callback(m_stream, &PulseBackend::streamWrite, this);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(TargetLatencyUs, &spec));
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        const auto flags = pa_stream_flags_t(
+            PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
+            (m_paused ? PA_STREAM_START_CORKED : PA_STREAM_NOFLAGS));
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+            qCWarning(lcAudio) << "The playback stream could not be connected:"
+                               << pa_strerror(pa_context_errno(m_context));
+            giveUp(Link::Dead, true);
+            return;
+        }
+        // A server that stops answering must not hold the audio either.
+        m_readyTimer = pa_context_rttime_new(m_context, pa_rtclock_now() + ReadyTimeoutUs,
+                                             &PulseBackend::readyTimeout, this);
+    }
+
+    // The wanted stream will not play here (any more): its audio goes
+    // elsewhere. A late server's stream request stays, as a probe whose answer
+    // says it is back. `unreachable`: the server is to be left alone for a
+    // while. Called with the lock held.
+    void giveUp(Link link, bool unreachable) {
+        m_link = link;
+        const auto failed = std::move(m_callbacks.failed);
+        if (link == Link::Late && m_stream) {
+            freeTimer(m_readyTimer);
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            m_probe = true;
+            m_wanted = false;
+            m_render = nullptr;
+            m_callbacks = {};
+        } else {
+            readPlayed(); // what was heard before the server went away
+            dropStream();
+        }
+        if (failed)
+            failed();
+        if (unreachable && m_events.unreachable)
+            m_events.unreachable();
+    }
+
+    // The late server answered. Called with the lock held.
+    void answered() {
+        if (m_link != Link::Late)
+            return;
+        qCInfo(lcAudio) << "The sound server answered after all: playing through it again";
+        m_link = Link::Ready;
+        if (m_events.answered)
+            m_events.answered();
+    }
+
     // Called with the lock held.
     qint64 readPlayed() {
         pa_usec_t usec = 0;
-        if (m_stream && !m_drained && pa_stream_get_time(m_stream, &usec) == 0) {
+        if (m_stream && !m_probe && !m_drained && pa_stream_get_time(m_stream, &usec) == 0) {
             // Never more than was written, whatever the clock of an emptied
             // stream says.
             const qint64 frames =
@@ -220,12 +265,18 @@ private:
 
     // Called with the lock held; no callback of the old stream runs after it.
     void dropStream() {
-        freeEndTimer();
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
+        freeTimer(m_endTimer);
+        freeTimer(m_readyTimer);
+        if (m_stream) {
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
         m_stream = nullptr;
+        m_streamReady = false;
+        m_probe = false;
+        m_wanted = false;
         m_render = nullptr;
         m_callbacks = {};
     }
@@ -233,29 +284,88 @@ private:
     static void contextState(pa_context* context, void* self) {
         auto* b = static_cast<PulseBackend*>(self);
         const pa_context_state_t state = pa_context_get_state(context);
-        if (!PA_CONTEXT_IS_GOOD(state) && b->m_stream && b->m_callbacks.failed)
-            b->m_callbacks.failed();
-        pa_threaded_mainloop_signal(b->m_loop, 0);
+        if (state == PA_CONTEXT_READY) {
+            b->freeTimer(b->m_connectTimer);
+            b->answered();
+            b->m_link = Link::Ready;
+            if (b->m_wanted && !b->m_stream)
+                b->openStream();
+        } else if (!PA_CONTEXT_IS_GOOD(state)) {
+            b->freeTimer(b->m_connectTimer);
+            const bool everReady = b->m_everReady;
+            qCInfo(lcAudio) << (everReady ? "The sound server went away:" : "No sound server:")
+                            << pa_strerror(pa_context_errno(context))
+                            << "- playing into the null output";
+            // A server that was never reached is left alone for a while; one
+            // that went away may be back at the next start.
+            if (b->m_wanted || b->m_probe) {
+                b->giveUp(Link::Dead, !everReady);
+            } else {
+                b->m_link = Link::Dead;
+                if (!everReady && b->m_events.unreachable)
+                    b->m_events.unreachable();
+            }
+        }
+        if (state == PA_CONTEXT_READY)
+            b->m_everReady = true;
     }
 
     static void connectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                                void* self) {
         auto* b = static_cast<PulseBackend*>(self);
-        b->m_timedOut = true;
-        pa_threaded_mainloop_signal(b->m_loop, 0);
+        b->freeTimer(b->m_connectTimer);
+        if (b->m_link != Link::Connecting)
+            return;
+        qCInfo(lcAudio) << "The sound server did not answer in"
+                        << ConnectTimeoutUs / PA_USEC_PER_MSEC
+                        << "ms - playing into the null output until it does";
+        b->giveUp(Link::Late, true);
+    }
+
+    static void readyTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        auto* b = static_cast<PulseBackend*>(self);
+        b->freeTimer(b->m_readyTimer);
+        if (!b->m_stream || b->m_probe || pa_stream_get_state(b->m_stream) == PA_STREAM_READY)
+            return;
+        qCWarning(lcAudio) << "The sound server did not make the playback stream ready in"
+                           << ReadyTimeoutUs / PA_USEC_PER_MSEC
+                           << "ms - playing into the null output until it does";
+        b->giveUp(Link::Late, true);
     }
 
     static void streamState(pa_stream* stream, void* self) {
         auto* b = static_cast<PulseBackend*>(self);
-        if (stream == b->m_stream && pa_stream_get_state(stream) == PA_STREAM_FAILED &&
-            b->m_callbacks.failed)
-            b->m_callbacks.failed();
-        pa_threaded_mainloop_signal(b->m_loop, 0);
+        if (stream != b->m_stream)
+            return;
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_READY) {
+            if (b->m_probe) {
+                // The late server is back; the stream that asked is moot.
+                b->dropStream();
+                b->answered();
+                return;
+            }
+            b->freeTimer(b->m_readyTimer);
+            b->m_streamReady = true;
+            // A pause or a resume that came while the stream was being made.
+            if (b->m_paused != b->m_openedCorked)
+                if (pa_operation* op =
+                        pa_stream_cork(stream, b->m_paused ? 1 : 0, nullptr, nullptr))
+                    pa_operation_unref(op);
+            if (b->m_callbacks.started)
+                b->m_callbacks.started();
+        } else if (state == PA_STREAM_FAILED) {
+            qCWarning(lcAudio) << "The playback stream failed:"
+                               << pa_strerror(pa_context_errno(b->m_context));
+            // The next stream asks for a new connection; the rest of this one
+            // goes to the null output.
+            b->giveUp(Link::Dead, !b->m_streamReady);
+        }
     }
 
     static void streamWrite(pa_stream* stream, size_t nbytes, void* self) {
         auto* b = static_cast<PulseBackend*>(self);
-        while (!b->m_ended && nbytes >= BytesPerFrame) {
+        while (b->m_render && !b->m_ended && nbytes >= BytesPerFrame) {
             void* data = nullptr;
             size_t size = nbytes;
             if (pa_stream_begin_write(stream, &data, &size) < 0 || !data)
@@ -287,7 +397,7 @@ private:
 
     // Times the end by what is still queued. Called with the lock held.
     void scheduleEnd() {
-        freeEndTimer();
+        freeTimer(m_endTimer);
         pa_usec_t usec = 0;
         qint64 left = m_written;
         if (pa_stream_get_time(m_stream, &usec) == 0)
@@ -305,15 +415,15 @@ private:
         // Everything written has been played, whatever the last timing update said.
         m_lastPlayed = m_written;
         m_drained = true;
-        freeEndTimer();
+        freeTimer(m_endTimer);
         if (m_callbacks.drained)
             m_callbacks.drained();
     }
 
-    void freeEndTimer() {
-        if (m_endTimer)
-            pa_threaded_mainloop_get_api(m_loop)->time_free(m_endTimer);
-        m_endTimer = nullptr;
+    void freeTimer(pa_time_event*& timer) {
+        if (timer)
+            pa_threaded_mainloop_get_api(m_loop)->time_free(timer);
+        timer = nullptr;
     }
 
     static void endTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
@@ -322,20 +432,31 @@ private:
 
     static void streamDrained(pa_stream* stream, int success, void* self) {
         auto* b = static_cast<PulseBackend*>(self);
-        if (success && stream == b->m_stream)
+        if (success && stream == b->m_stream && !b->m_probe)
             b->finish();
     }
 
+    const LinkEvents m_events;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    Link m_link = Link::Dead;
+    bool m_everReady = false;
+    // A stream was asked for by start and not stopped or given up since.
+    bool m_wanted = false;
+    bool m_streamReady = false;
+    bool m_openedCorked = false;
+    // m_stream is only a late server's request, kept for its answer.
+    bool m_probe = false;
+    bool m_paused = false;
     Render m_render;
     Callbacks m_callbacks;
     bool m_ended = false;
     bool m_drained = false;
-    bool m_timedOut = false;
     qint64 m_lastPlayed = 0;
     qint64 m_written = 0;
+    pa_time_event* m_connectTimer = nullptr;
+    pa_time_event* m_readyTimer = nullptr;
     pa_time_event* m_endTimer = nullptr;
 };
 
@@ -390,6 +511,9 @@ public:
     }
 
     bool isNull() const override { return true; }
+
+    // Frames handed out by render() in the last stream, heard or not.
+    qint64 rendered() const { return m_rendered.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -450,14 +574,26 @@ PcmOutput::PcmOutput(std::shared_ptr<SoundServerRetry> retry, QObject* parent)
 
 PcmOutput::~PcmOutput() {
     stop();
+    // Their threads end here, before anything they report to goes. Neither
+    // waits for the server.
+    m_pulse.reset();
+    m_null.reset();
 }
 
 PcmOutput::Callbacks PcmOutput::currentCallbacks() {
     // Backends call these on their own threads: hop to ours, and drop the
     // call if a stop or a new start came in between.
     const UiPost::Poster post = m_post.poster();
-    return {[post, this] { post([this] { postDrained(); }); },
+    return {[post, this] { post([this] { streamStarted(); }); },
+            [post, this] { post([this] { postDrained(); }); },
             [post, this] { post([this] { backendFailed(); }); }};
+}
+
+PcmOutput::LinkEvents PcmOutput::currentLinkEvents() {
+    // Dropped when the connection they come from has been replaced.
+    const UiPost::Poster post = m_linkPost.poster();
+    return {[post, this] { post([this] { m_retry->failed(); }); },
+            [post, this] { post([this] { serverAnswered(); }); }};
 }
 
 void PcmOutput::start(Render render) {
@@ -466,33 +602,44 @@ void PcmOutput::start(Render render) {
     m_lastPlayed = 0;
     m_paused = false;
     m_post.renew();
-    const auto callbacks = currentCallbacks();
+    if (m_pulse && m_pulse->link() == PulseBackend::Link::Dead)
+        dropServer();
     // Ask the server again at a start, so one that comes up later is used; one
-    // that could not be reached is left alone for a few seconds.
-    if ((!m_backend || m_backend->isNull()) && !m_retry->tooSoon()) {
-        auto pulse = std::make_unique<PulseBackend>();
-        if (pulse->connect()) {
-            m_retry->reached();
-            m_backend = std::move(pulse);
-        } else {
+    // that could not be reached is left alone for a few seconds. Asking does
+    // not wait: the stream waits for the answer on the server's own thread.
+    if (!m_pulse && !m_retry->tooSoon()) {
+        m_pulse = std::make_unique<PulseBackend>(currentLinkEvents());
+        if (!m_pulse->connect()) {
+            dropServer();
             m_retry->failed();
         }
     }
-    if (m_backend && !m_backend->isNull()) {
-        if (m_backend->startStream(m_render, false, callbacks)) {
-            // Heard, and its clock moving, from the start.
-            WakeIdleSoundSink();
-            return;
-        }
-        m_retry->failed();
+    // A server that is late to answer takes no stream until it does.
+    if (m_pulse && m_pulse->startStream(m_render, false, currentCallbacks())) {
+        m_backend = m_pulse.get();
+        return;
     }
-    m_backend = std::make_unique<NullBackend>();
-    m_backend->startStream(m_render, false, callbacks);
+    playIntoNull();
+}
+
+void PcmOutput::playIntoNull() {
+    if (!m_null)
+        m_null = std::make_unique<NullBackend>();
+    m_backend = m_null.get();
+    m_null->startStream(m_render, m_paused, currentCallbacks());
+}
+
+// Ends the server connection; whatever it still posts is dropped.
+void PcmOutput::dropServer() {
+    if (m_backend == m_pulse.get())
+        m_backend = nullptr;
+    m_pulse.reset();
+    m_linkPost.renew();
 }
 
 void PcmOutput::pause(bool paused) {
     m_paused = paused;
-    if (m_backend)
+    if (m_render && m_backend)
         m_backend->pause(paused);
 }
 
@@ -519,20 +666,43 @@ bool PcmOutput::isActive() const {
     return bool(m_render);
 }
 
+void PcmOutput::streamStarted() {
+    m_retry->reached();
+    // Heard, and its clock moving, from the start.
+    WakeIdleSoundSink();
+}
+
 void PcmOutput::postDrained() {
     if (!m_render)
         return;
     emit drained();
 }
 
-// The server went away while playing: play the rest into the null output so
-// the position keeps moving and the end still comes.
+// The server went away while playing, or did not make the stream ready in
+// time: play the rest into the null output so the position keeps moving and
+// the end still comes.
 void PcmOutput::backendFailed() {
-    if (!m_render || usingNullOutput())
+    if (!m_render || !m_pulse || m_backend != m_pulse.get())
         return;
-    m_lastPlayed += m_backend->played();
-    m_backend->stopStream();
-    m_backend = std::make_unique<NullBackend>();
+    m_lastPlayed += m_pulse->played();
+    m_pulse->stopStream();
     m_post.renew();
-    m_backend->startStream(m_render, m_paused, currentCallbacks());
+    playIntoNull();
+}
+
+// A server that was late answered: the rest of a stream playing into the null
+// output for want of it is heard.
+void PcmOutput::serverAnswered() {
+    m_retry->reached();
+    if (!m_render || !m_pulse || !m_null || m_backend != m_null.get())
+        return;
+    m_null->stopStream();
+    // The position follows the song: what the null output took ahead of its
+    // clock is skipped, not played again.
+    m_lastPlayed += m_null->rendered();
+    m_post.renew();
+    if (m_pulse->startStream(m_render, m_paused, currentCallbacks()))
+        m_backend = m_pulse.get();
+    else
+        playIntoNull();
 }

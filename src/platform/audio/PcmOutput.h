@@ -17,6 +17,13 @@
 // answers, a null output consumes the audio paced by a clock, so positions
 // still advance on a machine without sound.
 //
+// No method waits for the sound server: connecting and making the stream
+// happen on the output's own thread. A stream waits for the server a bounded
+// time (the position stands at 0 meanwhile, as nothing is heard yet); a server
+// that does not answer in that time is left to answer later while the audio
+// goes to the null output, and is taken back, for the rest of the stream or the
+// next one, as soon as it does.
+//
 // All methods are called on the object's own (UI) thread; drained() reaches it
 // queued. render() must not call back into this object.
 class PcmOutput : public QObject {
@@ -32,8 +39,8 @@ public:
     explicit PcmOutput(std::shared_ptr<SoundServerRetry> retry = {}, QObject* parent = nullptr);
     ~PcmOutput() override;
 
-    // Begins playing (PulseAudio, else the null output). A stream already
-    // playing is stopped first.
+    // Begins playing (PulseAudio, else the null output) and returns at once. A
+    // stream already playing is stopped first.
     void start(Render render);
     // Corks or uncorks the stream; playedFrames() stands still while paused.
     void pause(bool paused);
@@ -42,6 +49,8 @@ public:
     // Frames actually heard since start(), corrected for the latency of the
     // output; it keeps its value after stop().
     qint64 playedFrames() const;
+    // True while the audio goes to the null output (not while a stream waits
+    // for the server to make it ready).
     bool usingNullOutput() const;
     bool isActive() const;
 
@@ -54,20 +63,38 @@ private:
     class PulseBackend;
     class NullBackend;
 
-    // What a backend reports, from any thread.
+    // What a backend reports about the stream now playing, from any thread.
     struct Callbacks {
+        std::function<void()> started; // heard on the server from now on
         std::function<void()> drained;
+        // The server does not play the stream (any more): render() is not
+        // called again by that backend.
         std::function<void()> failed;
+    };
+    // What the server connection reports, from any thread.
+    struct LinkEvents {
+        std::function<void()> unreachable; // no answer in time, or no server
+        std::function<void()> answered;    // a late server answered after all
     };
     // For the stream now starting: a stop or another start drops its calls.
     Callbacks currentCallbacks();
+    LinkEvents currentLinkEvents();
+    void playIntoNull();
+    void dropServer();
+    void streamStarted();
     void postDrained();
     void backendFailed();
+    void serverAnswered();
 
     const std::shared_ptr<SoundServerRetry> m_retry;
-    std::unique_ptr<Backend> m_backend;
+    // The server connection, kept from one stream to the next.
+    std::unique_ptr<PulseBackend> m_pulse;
+    std::unique_ptr<NullBackend> m_null;
+    // The one the stream plays on (or last played on).
+    Backend* m_backend = nullptr;
     Render m_render;
     UiPost m_post{this};
+    UiPost m_linkPost{this};
     qint64 m_lastPlayed = 0;
     bool m_paused = false;
 };

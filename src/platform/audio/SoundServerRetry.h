@@ -5,8 +5,8 @@
 
 // When the sound server last could not be reached, and which server that was
 // (PULSE_SERVER at the time). The outputs that share one leave that server
-// alone for a few seconds after a failure instead of each waiting for it again
-// at its start: the device makes a driver, and with it an output, for every
+// alone for a few seconds after a failure instead of each holding its start for
+// it again: the device makes a driver, and with it an output, for every
 // file, so whoever makes the outputs owns one and passes it to each. An output
 // made without one keeps its own. UI thread only, like the outputs.
 class SoundServerRetry {

@@ -1,4 +1,5 @@
 #include "support/SinkRecorder.h"
+#include "support/Waits.h"
 
 #include <QtGlobal>
 #include <cmath>
@@ -13,7 +14,7 @@ SinkRecorder::SinkRecorder() = default;
 SinkRecorder::~SinkRecorder() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(2000);
+        m_process.waitForFinished(EventWaitMs);
     }
 }
 
@@ -25,7 +26,7 @@ bool SinkRecorder::start() {
                             QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
                             QStringLiteral("--latency-msec=20")});
     m_process.start();
-    if (!m_process.waitForStarted(5000)) {
+    if (!m_process.waitForStarted(EventWaitMs)) {
         m_error = m_process.errorString();
         return false;
     }
@@ -38,9 +39,9 @@ bool SinkRecorder::waitUntilRecording(int timeoutMs) {
 
 QByteArray SinkRecorder::stop() {
     m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(EventWaitMs)) {
         m_process.kill();
-        m_process.waitForFinished(2000);
+        m_process.waitForFinished(EventWaitMs);
     }
     return m_process.readAllStandardOutput();
 }

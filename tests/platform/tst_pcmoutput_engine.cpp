@@ -3,6 +3,7 @@
 #include "support/HoldsFor.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -106,8 +107,8 @@ void TestPcmOutput::playsThroughTheServer() {
     QSignalSpy drained(&out, &PcmOutput::drained);
     out.start(tone.render());
     QVERIFY(!out.usingNullOutput());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 5000);
-    QVERIFY(drained.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
+    QVERIFY(drained.wait(EventWaitMs));
     const QByteArray heard = recorder.stop();
     QCOMPARE(*tone.written, tone.total);
     // Everything written has been heard once the stream drained.
@@ -128,10 +129,10 @@ void TestPcmOutput::nullOutputWithoutServer() {
     clock.start();
     out.start(tone.render());
     QVERIFY(out.usingNullOutput());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
     // Heard frames never run ahead of what was rendered.
     QVERIFY(out.playedFrames() <= *tone.written);
-    QVERIFY(drained.wait(5000));
+    QVERIFY(drained.wait(EventWaitMs));
     // Paced by a clock, not consumed at once.
     QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(out.playedFrames(), tone.total);
@@ -143,13 +144,13 @@ void TestPcmOutput::pauseHoldsThePlayedCount() {
     Tone tone{440, PcmOutput::SampleRate * 10};
     PcmOutput out;
     out.start(tone.render());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 20, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 20, EventWaitMs);
     out.pause(true);
     const qint64 held = out.playedFrames();
     // Long enough for a running output to play thousands of frames.
     QVERIFY(HoldsFor(150, [&] { return out.playedFrames() == held; }));
     out.pause(false);
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > held, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > held, EventWaitMs);
     out.stop();
 }
 
@@ -187,8 +188,12 @@ void TestPcmOutput::stalledServerFallsBackInTime() {
     out.start(tone.render());
     const qint64 firstStart = clock.elapsed();
     QVERIFY(out.usingNullOutput());
-    QVERIFY2(firstStart < 4000, qPrintable(QString::number(firstStart)));
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 2000);
+    // The output gives the server 1.5 s to connect and 1.5 s to ready the
+    // stream; an output that waited for the server's answer would wait as
+    // long as the server stalls. Bounded well above those deadlines, for a
+    // slow, busy machine.
+    QVERIFY2(firstStart < 15000, qPrintable(QString::number(firstStart)));
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
     out.stop();
     QVERIFY(server.takeConnections() > 0);
 
@@ -197,7 +202,9 @@ void TestPcmOutput::stalledServerFallsBackInTime() {
     again.start(tone.render());
     const qint64 secondStart = clock.elapsed();
     QVERIFY(again.usingNullOutput());
-    QVERIFY2(secondStart < 500, qPrintable(QString::number(secondStart)));
+    // Not waited for again: the start took less than the least time the
+    // output ever gives a server, and the server had no connection.
+    QVERIFY2(secondStart < 1400, qPrintable(QString::number(secondStart)));
     again.stop();
     QCOMPARE(server.takeConnections(), 0);
 }

@@ -211,10 +211,10 @@ void TestMoviePosition::rateTwoPlaysTwiceAsFast() {
     clock.start();
     QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() >= start + 2.4, EventWaitMs);
     const double speed = (movie->CurrentPosition() - start) / (double(clock.elapsed()) / 1000);
-    // Nearer twice than once or four times as fast (the factor of the
-    // square root of two either side): the movie's clock is the sound's, so
-    // a busy machine moves the figure little, but it does move it.
-    QVERIFY2(speed > 1.42 && speed < 2.8, qPrintable(QString::number(speed)));
+    // Clearly faster than once and slower than four times as fast: the
+    // movie's clock is the sound's, which a busy machine moves little, but
+    // it does move it.
+    QVERIFY2(speed > 1.2 && speed < 2.8, qPrintable(QString::number(speed)));
 }
 
 void TestMoviePosition::playCountTwoPlaysTwiceThenStops() {

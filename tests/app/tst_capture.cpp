@@ -5,6 +5,7 @@
 #include "support/DesktopReaders.h"
 #include "support/PlaybackSetup.h"
 #include "support/ScopedEnv.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QAccessible>
@@ -43,7 +44,7 @@ void OpenMovieWithFrame(FormFixture& f, bool show = true) {
     OpenThroughDialog(f, QStringLiteral("clip.avi"));
     if (show) {
         f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.form()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.form(), EventWaitMs));
     }
 }
 

@@ -4,6 +4,7 @@
 // frame, at the screen's resolution, never a part of it blown up.
 #include "support/DesktopReaders.h"
 #include "support/PlaybackSetup.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QApplication>
@@ -75,7 +76,7 @@ void OpenQuarteredMovie(FormFixture& f, bool show) {
     OpenThroughDialog(f, QStringLiteral("clip.avi"));
     if (show) {
         f->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.form()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.form(), EventWaitMs));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/MovieTestKit.h"
 #include "support/RealProgram.h"
 #include "support/ScopedEnv.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
 constexpr int Ratio = 2;
 
 // The part of `picture` at `place` (in the form's pixels, `factor` of the
@@ -74,7 +74,7 @@ void TstCaptureScaledEngine::capturesHoldTheVideo() {
         decoded.scaled(movie.size() * Ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QTRY_VERIFY_WITH_TIMEOUT(
         MediaFactory::meanDifference(PartAt(p.silverPanelPicture(), movie, Ratio), expected) < 10,
-        Wait);
+        EventWaitMs);
 
     // The wallpaper takes a snapshot first: the clipboard, the file and the
     // root window all get it.

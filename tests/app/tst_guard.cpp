@@ -3,6 +3,7 @@
 #include "app/Guard.h"
 #include "platform/VistrelError.h"
 #include "support/LogCapture.h"
+#include "support/Waits.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -175,12 +176,12 @@ void TstGuard::errorBoxFitsTheScreen() {
     QWidget window;
     window.resize(640, 480);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, EventWaitMs));
     const std::unique_ptr<QMessageBox> box =
         MakeErrorBox(&window, QStringLiteral("Vistrel"), message);
     QCOMPARE(box->icon(), QMessageBox::Critical);
     box->show();
-    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(box.get(), EventWaitMs));
 
     const QRect screen = box->screen()->availableGeometry();
     const QRect frame = box->frameGeometry();

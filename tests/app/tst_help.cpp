@@ -4,6 +4,7 @@
 #include "app/HelpWindow.h"
 #include "support/FormFixture.h"
 #include "support/ScopedEnv.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QDesktopServices>
@@ -16,8 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int Wait = 5000; // ms: the longest wait for a started program
 
 // A folder of stub programs that record each start: its arguments, one a
 // line, its working folder, then an end mark.
@@ -176,7 +175,7 @@ void TstHelp::f1OpensTheBookThroughTheOpener() {
     FormFixture f;
     f->SetHelpFile(QStringLiteral("Vistrel.chm")); // to see whether F1 sets it
     f.ui().Help2->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 1, EventWaitMs);
     QCOMPARE(stubs.calls().first().first(), contents);
     QCOMPARE(stubs.calls().first().size(), 2); // the page and the folder mark
     // The browser shows the book: no window of ours, the help-file name untouched.
@@ -186,7 +185,7 @@ void TstHelp::f1OpensTheBookThroughTheOpener() {
 
     // Each choice asks once more.
     f.ui().Help2->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 2, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 2, EventWaitMs);
     QCOMPARE(stubs.calls().at(1).first(), contents);
 }
 
@@ -348,7 +347,7 @@ void TstHelp::shellLaunchStartsProgramsWithoutAShell() {
     const QStringList arguments = {QStringLiteral("a b"), QStringLiteral("$(touch made1)"),
                                    QStringLiteral("; touch made2"), QStringLiteral("*")};
     ShellLaunch(QStringLiteral("recorder"), arguments, stubs.work(), SW_SHOWNORMAL);
-    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 1, EventWaitMs);
     QCOMPARE(stubs.calls().first(), arguments + QStringList{"dir=" + stubs.work()});
     QVERIFY(QDir(stubs.work()).entryList(QDir::Files).isEmpty());
     QVERIFY(QDir(stubs.top()).entryList({QStringLiteral("made*")}).isEmpty());
@@ -358,7 +357,7 @@ void TstHelp::shellLaunchStartsProgramsWithoutAShell() {
     ShellLaunch(QStringLiteral("local"), {}, QString(), SW_SHOWNORMAL);
     ShellLaunch(QStringLiteral("no-such-program"), {}, QString(), SW_SHOWNORMAL);
     ShellLaunch(QStringLiteral("recorder"), {QStringLiteral("second")}, QString(), SW_SHOWNORMAL);
-    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 2, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 2, EventWaitMs);
     QCOMPARE(stubs.calls().at(1).first(), QStringLiteral("second"));
 }
 

@@ -3,6 +3,7 @@
 #include "app/TOpenDialog.h"
 #include "support/FormFixture.h"
 #include "support/PaintCounter.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QAccessible>
@@ -25,9 +26,9 @@ QWidget* control(const FormFixture& f, const QString& name) {
 
 void showActive(FormFixture& f) {
     f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.form(), EventWaitMs));
     f->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.form()));
+    QVERIFY(QTest::qWaitForWindowActive(f.form(), EventWaitMs));
 }
 
 // The commands whose buttons follow them, in the order the buttons copy them.
@@ -147,10 +148,10 @@ void TstMainForm::silverFrameFollowsMovieSize() {
 void TstMainForm::resizingTheWindowLaysItOut() {
     FormFixture f;
     f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.form(), EventWaitMs));
     QCOMPARE(f->frameGeometry().size(), QSize(640, 480));
     f->resize(1000, 600);
-    QTRY_COMPARE(f.ui().ToolPanel->pos(), QPoint(191, 380));
+    QTRY_COMPARE_WITH_TIMEOUT(f.ui().ToolPanel->pos(), QPoint(191, 380), EventWaitMs);
     QCOMPARE(f.ui().OptionsPanel->pos(), QPoint(57, 380));
     QCOMPARE(f.ui().SilverPanel->pos(), QPoint(400, 2));
 }
@@ -329,8 +330,13 @@ void TstMainForm::availabilitySwitches() {
 void TstMainForm::buttonsFollowWithinOneTick() {
     FormFixture f;
     QVERIFY(f.ui().PauseBtn->isEnabled()); // as designed, before the first tick
+    // Looked at as the first tick ends (the spy hears the tick after the
+    // form's own handler), however late the tick comes.
+    QSignalSpy ticks(f.timer(), &QTimer::timeout);
     f.startTimer();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.ui().PauseBtn->isEnabled(), 1000);
+    QVERIFY(ticks.wait(EventWaitMs));
+    QCOMPARE(ticks.count(), 1);
+    QVERIFY(!f.ui().PauseBtn->isEnabled());
     for (const auto& twin : Twins)
         QVERIFY2(control(f, twin[1])->isEnabled() == action(f, twin[0])->isEnabled(), twin[1]);
 
@@ -366,7 +372,7 @@ void TstMainForm::codeClickOnDisabledButtonRuns() {
 void TstMainForm::unchangedAvailabilityCostsNoRepaint() {
     FormFixture f;
     f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.form(), EventWaitMs));
     f->ButtonUpdate();
     QApplication::processEvents();
 
@@ -384,7 +390,7 @@ void TstMainForm::unchangedAvailabilityCostsNoRepaint() {
     // A change does repaint.
     f.ui().Pause1->setEnabled(true);
     f->ButtonUpdate();
-    QTRY_VERIFY(counter.paints > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, EventWaitMs);
 }
 
 void TstMainForm::disabledEntryShortcutDoesNothing() {
@@ -478,7 +484,7 @@ void TstMainForm::cueBoxKeepsTypingKeys() {
 
     f.ui().Edit1->setEnabled(true);
     f.ui().Edit1->setFocus();
-    QTRY_VERIFY(f.ui().Edit1->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(f.ui().Edit1->hasFocus(), EventWaitMs);
     f.ui().Edit1->end(false);
     QTest::keyClick(f.ui().Edit1, Qt::Key(key));
     QCOMPARE(fired.count(), 0);
@@ -488,7 +494,7 @@ void TstMainForm::cueBoxKeepsTypingKeys() {
 
     // With the focus elsewhere the key is the entry's shortcut again.
     f.ui().BarGuageBtn->setFocus();
-    QTRY_VERIFY(f.ui().BarGuageBtn->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(f.ui().BarGuageBtn->hasFocus(), EventWaitMs);
     QTest::keyClick(f.ui().BarGuageBtn, Qt::Key(key));
     QCOMPARE(fired.count(), 1);
 }
@@ -514,7 +520,7 @@ void TstMainForm::errorInHandlerShowsOneBoxAndGoesOn() {
 void TstMainForm::exitAndClose() {
     FormFixture f;
     f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.form(), EventWaitMs));
     f.ui().Exit1->trigger();
     QCOMPARE(f.terminations, 1);
 

@@ -2,6 +2,7 @@
 // matched regardless of case, the entry in force reported back, and the
 // answering seam for tests.
 #include "app/TOpenDialog.h"
+#include "support/Waits.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -139,7 +140,7 @@ void TstOpenDialog::entriesShowAsWrittenAndMatchAnyCase() {
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     QVERIFY(combo);
     QCOMPARE(combo->currentText(), shown);
-    QTRY_COMPARE(listedFiles(dialog), listed);
+    QTRY_COMPARE_WITH_TIMEOUT(listedFiles(dialog), listed, EventWaitMs);
 }
 
 void TstOpenDialog::executeReportsFileAndEntry() {

@@ -4,6 +4,7 @@
 #include "app/Help.h"
 #include "app/TOpenDialog.h"
 #include "support/PlaybackSetup.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QDropEvent>
@@ -12,8 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int Wait = 5000; // ms
 
 // Everything an open leaves behind that the user or the next command sees.
 QString Outcome(FormFixture& f) {
@@ -180,7 +179,7 @@ void TstOutside::sameRoadAsTheDialog() {
     QCOMPARE(line.file, path);
     OpenFromOutside(*command.form(), line.file);
     QCOMPARE(command->player().route(), mrNone);
-    QTRY_VERIFY_WITH_TIMEOUT(command->player().route() != mrNone, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(command->player().route() != mrNone, EventWaitMs);
     QCOMPARE(Outcome(command), expected);
     QCOMPARE(command.dialogsShown, 0);
 
@@ -191,7 +190,7 @@ void TstOutside::sameRoadAsTheDialog() {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     QVERIFY(Drop(dropped, &data));
-    QTRY_VERIFY_WITH_TIMEOUT(dropped->player().route() != mrNone, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(dropped->player().route() != mrNone, EventWaitMs);
     QCOMPARE(Outcome(dropped), expected);
     QCOMPARE(dropped.dialogsShown, 0);
 }
@@ -216,7 +215,7 @@ void TstOutside::dropTakesOnlyLocalFiles() {
                      QUrl::fromLocalFile(MediaFile(QStringLiteral("first.mov"))),
                      QUrl::fromLocalFile(MediaFile(QStringLiteral("second.avi")))});
     QVERIFY(Drop(f, &several));
-    QTRY_COMPARE_WITH_TIMEOUT(f->player().route(), mrMovie, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(f->player().route(), mrMovie, EventWaitMs);
     QCOMPARE(f.movie->fileName, MediaFile(QStringLiteral("first.mov")));
     QVERIFY(f.errors.isEmpty());
 }
@@ -230,7 +229,7 @@ void TstOutside::openFromOutsideStopsThePlayingDevice() {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(MediaFile(QStringLiteral("clip.avi")))});
     QVERIFY(Drop(f, &data));
-    QTRY_COMPARE_WITH_TIMEOUT(f->player().route(), mrMovie, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(f->player().route(), mrMovie, EventWaitMs);
     QVERIFY(!f.player->IsOpen());
     QVERIFY(!f.player->Enabled());
     QVERIFY(f.movie->Enabled());
@@ -257,7 +256,7 @@ void TstOutside::programAnswersWithoutADisplay() {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(env);
     program.start(ProgramPath(), arguments);
-    QVERIFY(program.waitForFinished(Wait));
+    QVERIFY(program.waitForFinished(EventWaitMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitCode);
     const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());

@@ -1,6 +1,7 @@
 // Signals that ask the program to end reach the UI thread as one call.
 #include "app/QuitOnSignal.h"
 #include "support/LogCapture.h"
+#include "support/Waits.h"
 
 #include <QThread>
 #include <QtTest>
@@ -9,7 +10,7 @@
 #include <thread>
 
 namespace {
-constexpr int Wait = 5000; // ms
+constexpr int Wait = EventWaitMs;
 
 // Sends `signal` to this process from the UI thread, or to a thread of its
 // own, which then runs the handler.

@@ -10,6 +10,7 @@
 #include "support/MovieTestKit.h"
 #include "support/RealProgram.h"
 #include "support/ScopedEnv.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QApplication>
@@ -18,8 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
 
 // The number at the end of a label's text ("in Seconds:   3.46" -> 3.46).
 double NumberIn(const QString& text) {
@@ -78,7 +77,7 @@ void TstScreens::windowAndLayout() {
     const QSize outer(640, 480);
     const QSize frame = p->frameGeometry().size() - p->size();
     p->resize(outer - frame);
-    QTRY_COMPARE_WITH_TIMEOUT(p->frameGeometry().size(), outer, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p->frameGeometry().size(), outer, EventWaitMs);
     p.cleanUpForm();
     QCOMPARE(ui.ToolPanel->pos(), QPoint(11, 260));
     QCOMPARE(ui.OptionsPanel->pos(), QPoint(11, 86));
@@ -104,15 +103,17 @@ void TstScreens::movieOpensAndPlays() {
     QCOMPARE(p.movie()->size(), QSize(320, 240));
     QCOMPARE(p.ui().SilverPanel->size(), QSize(320 + 12, 240 + 2 * 2 + 8));
     p.ui().PlayBtn->click();
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 0.5, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "),
+                              EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 0.5, EventWaitMs);
     // The picture moves on.
     const QImage earlier = p.movie()->CurrentFrame();
     QVERIFY(!earlier.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(p.movie()->CurrentFrame(), earlier) > 10,
-                             Wait);
+                             EventWaitMs);
     p.ui().StopBtn->click();
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "),
+                              EventWaitMs);
     QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join('\n')));
 }
 
@@ -137,16 +138,16 @@ void TstScreens::sizeCycleToFullScreenAndBack() {
     QCOMPARE(p.ui().ScreenSizeBtn->text(), QStringLiteral("Full Screen"));
     QWidget* full = OtherShownWindow(p.form.get());
     QVERIFY(full);
-    QVERIFY(QTest::qWaitForWindowExposed(full));
-    QTRY_COMPARE_WITH_TIMEOUT(full->geometry(), full->screen()->geometry(), Wait);
+    QVERIFY(QTest::qWaitForWindowExposed(full, EventWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(full->geometry(), full->screen()->geometry(), EventWaitMs);
     // The window never grows with the video.
     QCOMPARE(p->size(), window);
 
     // Esc leaves it; the button keeps its caption, and its next press starts
     // the cycle again at the original size.
     QTest::keyClick(full, Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!p.movie()->FullScreenMode(), Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(!OtherShownWindow(p.form.get()), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(!p.movie()->FullScreenMode(), EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OtherShownWindow(p.form.get()), EventWaitMs);
     QCOMPARE(p.ui().ScreenSizeBtn->text(), QStringLiteral("Full Screen"));
     p.ui().ScreenSizeBtn->click();
     QCOMPARE(p.ui().ScreenSizeBtn->text(), QStringLiteral("Original Size"));
@@ -179,7 +180,7 @@ void TstScreens::snapshotHoldsTheFrame() {
                                                                        Qt::SmoothTransformation),
                                             expected);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(differenceIn(p.silverPanelPicture()) < 10, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(differenceIn(p.silverPanelPicture()) < 10, EventWaitMs);
 
     p.ui().SnapBtn->click();
     const QImage shot = p.frameBitmap();

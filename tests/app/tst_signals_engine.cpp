@@ -3,6 +3,7 @@
 // time the disc image's staging folder must go with it.
 // Needs a display and a sound server (scripts/services.sh).
 #include "support/CdImage.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int Wait = 30000; // ms: generous, for a slow machine under the sanitizers
+constexpr int Wait = EventWaitMs;
 
 QString ProgramPath() {
     return QStringLiteral(VISTREL_BIN_DIR "/vistrel");

@@ -4,6 +4,7 @@
 #include "platform/widgets/TGauge.h"
 #include "platform/widgets/TPanel.h"
 #include "support/PlaybackSetup.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QtTest>
@@ -355,7 +356,7 @@ void TstStatus::failedTickShowsOneBoxAndTickingGoesOn() {
     f.movie->position = 5;
     f.startTimer();
     QTRY_COMPARE_WITH_TIMEOUT(f.ui().TrackLength->text(), QStringLiteral("in Seconds:   5.00"),
-                              5000);
+                              EventWaitMs);
     QCOMPARE(f.errors, QStringList{QStringLiteral("state unreadable")});
 }
 

@@ -9,6 +9,7 @@
 #include "support/MovieTestKit.h"
 #include "support/RealProgram.h"
 #include "support/ScopedEnv.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QFile>
@@ -20,8 +21,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int Wait = 10000; // ms: the longest wait for an engine's answer
 
 // A MIDI file of `notes` quarter notes at 120 beats a minute (half a second
 // each).
@@ -87,30 +86,34 @@ void TstWholeProgram::videoOpensPlaysPausesStops() {
     Program p;
     p.open(clip);
     QCOMPARE(int(p->player().route()), int(mrMovie));
-    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), EventWaitMs);
     QVERIFY(p.errors.isEmpty());
     QCOMPARE(p.ui().FilePlaying->text(), QStringLiteral("clip.avi"));
     // The silver frame fits the 320 x 240 picture.
     QCOMPARE(p.ui().SilverPanel->size(), QSize(320 + 12, 240 + 2 * 2 + 8));
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "),
+                              EventWaitMs);
     QVERIFY(qAbs(NumberIn(p.ui().Time->text()) - 5.0) < 0.1);
 
     p.ui().PlayBtn->click();
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 0.5, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "),
+                              EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 0.5, EventWaitMs);
     QVERIFY(p.ui().PosGuage->value() >= 0);
 
     p.ui().Pause1->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Paused: "),
+                              EventWaitMs);
     const double paused = NumberIn(p.ui().TrackLength->text());
     QSignalSpy ticks(p.timer(), &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, EventWaitMs);
     QCOMPARE(NumberIn(p.ui().TrackLength->text()), paused);
 
     p.ui().StopBtn->click();
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Stopped: "),
+                              EventWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().TrackLength->text(), QStringLiteral("in Seconds:   0.00"),
-                              Wait);
+                              EventWaitMs);
     QVERIFY(p.errors.isEmpty());
     QCOMPARE(p.terminations, 0);
 }
@@ -121,37 +124,37 @@ void TstWholeProgram::videoCueStepsAndFrames() {
         QSKIP("ffmpeg could not make the clip");
     Program p;
     p.open(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), EventWaitMs);
     TActiveMovie* movie = p.movie();
     movie->SetCurrentPosition(2.0);
-    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), EventWaitMs);
 
     // By the default interval of 1 s, forward and back.
     p.ui().CueForward1->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 3.0), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 3.0), EventWaitMs);
     p.ui().CueReview1->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.0), EventWaitMs);
 
     // By a typed 0.5.
     p.ui().Edit1->setText(QStringLiteral("0.5"));
     QCOMPARE(p->player().cueInterval(), 0.5);
     p.ui().FwdBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.5), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 2.5), EventWaitMs);
     p.ui().RewBtn->click();
     p.ui().RewBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 1.5), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(Near(p, 1.5), EventWaitMs);
 
     // Frames: whole frames at 25 a second.
     p.ui().FSBtn->click();
     QCOMPARE(movie->DisplayMode(), 1);
     QCOMPARE(p.ui().IntTypeLabel->text(), QStringLiteral("in Frames"));
     QTRY_VERIFY_WITH_TIMEOUT(p.ui().TrackLength->text().startsWith(QStringLiteral("in Frames: ")),
-                             Wait);
+                             EventWaitMs);
     const double frame = NumberIn(p.ui().TrackLength->text());
     QVERIFY2(frame >= 36 && frame <= 38, qPrintable(p.ui().TrackLength->text()));
     QVERIFY(qAbs(NumberIn(p.ui().Time->text()) - 125) <= 1);
     p.ui().PlayBtn->click();
-    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 45, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(NumberIn(p.ui().TrackLength->text()) >= 45, EventWaitMs);
     QVERIFY(!p.ui().TrackLength->text().contains(QLatin1Char('.')));
     QVERIFY(p.errors.isEmpty());
 }
@@ -162,7 +165,7 @@ void TstWholeProgram::exitAtFullScreenEndsTheProgram() {
         QSKIP("ffmpeg could not make the clip");
     Program p;
     p.open(clip);
-    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), EventWaitMs);
     p.ui().PlayBtn->click();
     // The size button's last step is full screen.
     while (!p.movie()->FullScreenMode() && p.state().VideoSizeStep < 10)
@@ -171,7 +174,7 @@ void TstWholeProgram::exitAtFullScreenEndsTheProgram() {
     // Exit from the menu, with the program's own ending: a quit of the event
     // loop, which a window refusing to close would cancel.
     p.setTerminate([] { QCoreApplication::quit(); });
-    QCOMPARE(runLoopAndQuit([&p] { p.ui().Exit1->trigger(); }, Wait), 0);
+    QCOMPARE(runLoopAndQuit([&p] { p.ui().Exit1->trigger(); }, EventWaitMs), 0);
     QVERIFY(p.errors.isEmpty());
 }
 
@@ -187,11 +190,13 @@ void TstWholeProgram::midiLoopsAtItsEnd() {
 
     p.ui().LoopBtn->click();
     p.ui().PlayBtn->click();
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "),
+                              EventWaitMs);
     // Near its end first, then back at its start, still playing.
     const qint64 length = p.device()->Length();
-    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() >= length - 400, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() < 600 && p.device()->Mode() == mpPlaying, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() >= length - 400, EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Position() < 600 && p.device()->Mode() == mpPlaying,
+                             EventWaitMs);
     QVERIFY(p.errors.isEmpty());
 }
 
@@ -202,14 +207,15 @@ void TstWholeProgram::midiNamedKarFallsBackToTheDevice() {
     p.open(song);
     QCOMPARE(int(p->player().route()), int(mrOther));
     // The movie control reports it cannot open the file; the device takes it.
-    QTRY_COMPARE_WITH_TIMEOUT(p->player().loaded(), Player::Loaded::Device, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Enabled() && p.device()->IsOpen(), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p->player().loaded(), Player::Loaded::Device, EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(p.device()->Enabled() && p.device()->IsOpen(), EventWaitMs);
     QVERIFY(!p.movie()->Enabled());
     QCOMPARE(p.errors, QStringList());
     QCOMPARE(p.terminations, 0);
 
     p.ui().PlayBtn->click();
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "),
+                              EventWaitMs);
     static const QRegularExpression seconds(QStringLiteral("^Seconds: [0-9]*\\.[0-9][0-9] $"));
     QVERIFY2(seconds.match(p.ui().Time->text()).hasMatch(), qPrintable(p.ui().Time->text()));
 }
@@ -223,17 +229,18 @@ void TstWholeProgram::discImagePlaysStepsAndLoops() {
     QCOMPARE(p.errors, QStringList());
     QCOMPARE(p.ui().TotalFrames->text(), QStringLiteral("Number of Tracks is 3"));
     QCOMPARE(p.ui().FilePlaying->text(), QStringLiteral("CD Audio File"));
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "),
+                              EventWaitMs);
 
     // Forward to track 2, Rewind back to track 1.
     p.ui().ForwardBtn->click();
     QCOMPARE(p->player().currentTrack(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 2"),
-                              Wait);
+                              EventWaitMs);
     p.ui().RewindBtn->click();
     QCOMPARE(p->player().currentTrack(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 1"),
-                              Wait);
+                              EventWaitMs);
 
     // Loop on the last track: at its end the disc starts again at track 1.
     p.ui().LoopBtn->click();
@@ -241,10 +248,11 @@ void TstWholeProgram::discImagePlaysStepsAndLoops() {
     p.ui().ForwardBtn->click();
     QCOMPARE(p->player().currentTrack(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 3"),
-                              Wait);
+                              EventWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(p.ui().CurrentPosition->text(), QStringLiteral("Current Track is 1"),
-                              Wait);
-    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "), Wait);
+                              EventWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(p.ui().NowPlayLabel->text(), QStringLiteral("Now Playing: "),
+                              EventWaitMs);
     QCOMPARE(p.errors, QStringList());
 }
 
@@ -261,7 +269,7 @@ void TstWholeProgram::randomBytesEndTheProgram() {
     }
     Program p;
     p.open(path);
-    QTRY_COMPARE_WITH_TIMEOUT(p.terminations, 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(p.terminations, 1, EventWaitMs);
     QCOMPARE(p.errors.size(), 1);
     const QStringList lines = p.errors.first().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 13);

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/PlaybackSetup.h"
 #include "support/PrivateBus.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QDBusArgument>
@@ -33,7 +34,7 @@ const QString RootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
-constexpr int CallTimeoutMs = 5000;
+constexpr int CallTimeoutMs = EventWaitMs;
 
 // Waits for a call while the event loop runs, so that the player, which
 // lives on this thread, can answer it.
@@ -826,13 +827,13 @@ void TstMpris::openUriAnswersBeforeTheErrorBox() {
     const QDBusPendingCall pending = m_client->asyncCall(message, CallTimeoutMs);
 
     // The box, as a real one does, runs the event loop until it is closed;
-    // here until the answer came, or for at most 3 s.
+    // here until the answer came, or for as long as any call may take.
     bool answeredBeforeTheBox = false;
     m_f->setErrorBox([&](const QString& text) {
         m_f->errors.append(text);
         QElapsedTimer clock;
         clock.start();
-        while (!pending.isFinished() && clock.elapsed() < 3000)
+        while (!pending.isFinished() && clock.elapsed() < EventWaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         answeredBeforeTheBox = pending.isFinished();
     });

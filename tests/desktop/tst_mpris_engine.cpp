@@ -6,6 +6,7 @@
 #include "support/FakeScreenSaver.h"
 #include "support/MovieTestKit.h"
 #include "support/PrivateBus.h"
+#include "support/Waits.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int Wait = 15000; // ms: the longest wait for the program
 const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
@@ -85,10 +85,10 @@ QDBusMessage TstMprisEngine::call(const QString& interface, const QString& metho
     QDBusMessage message =
         QDBusMessage::createMethodCall(MprisService::ServiceName, Path, interface, method);
     message.setArguments(arguments);
-    QDBusPendingCall pending = m_client->asyncCall(message, Wait);
+    QDBusPendingCall pending = m_client->asyncCall(message, EventWaitMs);
     QElapsedTimer clock;
     clock.start();
-    while (!pending.isFinished() && clock.elapsed() < Wait)
+    while (!pending.isFinished() && clock.elapsed() < EventWaitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return pending.isFinished() ? pending.reply() : QDBusMessage();
 }
@@ -117,37 +117,37 @@ void TstMprisEngine::theDesktopDrivesTheProgram() {
     auto stop = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
-            program.waitForFinished(Wait);
+            program.waitForFinished(EventWaitMs);
         }
     });
     QTRY_VERIFY_WITH_TIMEOUT(m_client->interface()->isServiceRegistered(MprisService::ServiceName),
-                             Wait);
+                             EventWaitMs);
 
     QCOMPARE(
         call(PlayerInterface, QStringLiteral("OpenUri"), {QUrl::fromLocalFile(movie).toString()})
             .type(),
         QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(get(QStringLiteral("PlaybackStatus")).toString(),
-                              QStringLiteral("Paused"), Wait);
+                              QStringLiteral("Paused"), EventWaitMs);
     QVERIFY(get(QStringLiteral("CanPlay")).toBool());
     QVERIFY(saver.calls.isEmpty());
 
     call(PlayerInterface, QStringLiteral("PlayPause"));
     QTRY_COMPARE_WITH_TIMEOUT(get(QStringLiteral("PlaybackStatus")).toString(),
-                              QStringLiteral("Playing"), Wait);
-    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 1, Wait);
-    QTRY_VERIFY_WITH_TIMEOUT(get(QStringLiteral("Position")).toLongLong() > 200'000, Wait);
+                              QStringLiteral("Playing"), EventWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 1, EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(get(QStringLiteral("Position")).toLongLong() > 200'000, EventWaitMs);
 
     call(PlayerInterface, QStringLiteral("Pause"));
-    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 0, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 0, EventWaitMs);
     call(PlayerInterface, QStringLiteral("Play"));
-    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 1, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 1, EventWaitMs);
 
     call(QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
-    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, EventWaitMs);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 0, Wait);
+    QTRY_COMPARE_WITH_TIMEOUT(saver.held.size(), 0, EventWaitMs);
     QVERIFY(!m_client->interface()->isServiceRegistered(MprisService::ServiceName));
 }
 
@@ -161,16 +161,16 @@ void TstMprisEngine::runsWithoutASessionBus() {
     auto stop = qScopeGuard([&] {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
-            program.waitForFinished(Wait);
+            program.waitForFinished(EventWaitMs);
         }
     });
     QString log;
     QTRY_VERIFY_WITH_TIMEOUT(
         (log += QString::fromLocal8Bit(program.readAllStandardError())).contains("No session bus"),
-        Wait);
+        EventWaitMs);
     QCOMPARE(program.state(), QProcess::Running);
     program.terminate();
-    QVERIFY(program.waitForFinished(Wait));
+    QVERIFY(program.waitForFinished(EventWaitMs));
     log += QString::fromLocal8Bit(program.readAllStandardError());
     QCOMPARE(CountLines(log, QStringLiteral("[vistrel.desktop]")), 1);
 }

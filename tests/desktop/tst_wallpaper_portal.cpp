@@ -10,6 +10,7 @@
 #include "support/PlaybackSetup.h"
 #include "support/PrivateBus.h"
 #include "support/ScopedEnv.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@ namespace {
 
 const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-constexpr int Wait = 5000; // ms: the longest wait for an answer on the bus
 
 // The portal's wallpaper interface as a test sees it: records each call and
 // the file it was handed, and answers as told.
@@ -207,12 +207,12 @@ void TstWallpaperPortal::requestAnswers() {
             QtWarningMsg,
             QRegularExpression(QStringLiteral("desktop portal did not set .*") + logged));
 
-    WallpaperPortalRequest request(QDBusConnection::sessionBus(), file, Wait);
+    WallpaperPortalRequest request(QDBusConnection::sessionBus(), file, EventWaitMs);
     QSignalSpy finished(&request, &WallpaperPortalRequest::finished);
     request.start();
     // Never at once: the answer comes from the event loop.
     QCOMPARE(finished.count(), 0);
-    QVERIFY(finished.wait(Wait));
+    QVERIFY(finished.wait(EventWaitMs));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), set);
 
@@ -239,7 +239,7 @@ void TstWallpaperPortal::requestWithoutAnswerEnds() {
     WallpaperPortalRequest request(QDBusConnection::sessionBus(), file, 300);
     QSignalSpy finished(&request, &WallpaperPortalRequest::finished);
     request.start();
-    QVERIFY(finished.wait(Wait));
+    QVERIFY(finished.wait(EventWaitMs));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(fake.portal.calls, 1);
@@ -249,11 +249,11 @@ void TstWallpaperPortal::requestForAMissingFile() {
     PortalOnBus fake(*m_portalSide, FakeWallpaperPortal::Answer::Set);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open .*")));
     WallpaperPortalRequest request(QDBusConnection::sessionBus(),
-                                   m_home.filePath(QStringLiteral("nothing.bmp")), Wait);
+                                   m_home.filePath(QStringLiteral("nothing.bmp")), EventWaitMs);
     QSignalSpy finished(&request, &WallpaperPortalRequest::finished);
     request.start();
     QCOMPARE(finished.count(), 0);
-    QVERIFY(finished.wait(Wait));
+    QVERIFY(finished.wait(EventWaitMs));
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(fake.portal.calls, 0);
 }
@@ -311,11 +311,11 @@ void TstWallpaperPortal::whichWayTheWindowTakes() {
         QTRY_COMPARE_WITH_TIMEOUT(f.errors,
                                   QStringList{QStringLiteral("Failed to set data for "
                                                              "'Wallpaper'")},
-                                  Wait);
+                                  EventWaitMs);
     } else if (portalCalls > 0) {
-        QTRY_COMPARE_WITH_TIMEOUT(fake->portal.calls, portalCalls, Wait);
+        QTRY_COMPARE_WITH_TIMEOUT(fake->portal.calls, portalCalls, EventWaitMs);
         // The request is done when its object goes.
-        QTRY_VERIFY_WITH_TIMEOUT(f->findChildren<WallpaperPortalRequest*>().isEmpty(), Wait);
+        QTRY_VERIFY_WITH_TIMEOUT(f->findChildren<WallpaperPortalRequest*>().isEmpty(), EventWaitMs);
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
     } else {
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));

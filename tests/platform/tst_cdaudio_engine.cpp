@@ -7,6 +7,7 @@
 #include "support/DeviceError.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
+#include "support/Waits.h"
 
 #include <cdio/cdio.h>
 
@@ -182,7 +183,7 @@ void TestCdAudio::positionAdvancesWhilePlaying() {
     auto player = openTestDisc();
     player->Play();
     QCOMPARE(player->Mode(), mpPlaying);
-    QTRY_VERIFY_WITH_TIMEOUT(tmsfSeconds(player->Position()) >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tmsfSeconds(player->Position()) >= 1, EventWaitMs);
     const qint64 pos = player->Position();
     QCOMPARE(tmsfTrack(pos), 1);
     QVERIFY2(tmsfSeconds(pos) < 3, "the position runs ahead of the audio");
@@ -220,7 +221,7 @@ void TestCdAudio::nextWhilePlayingPlaysOn() {
     player->Next();
     QCOMPARE(player->Mode(), mpPlaying);
     QCOMPARE(tmsfTrack(player->Position()), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(tmsfSeconds(player->Position()) >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tmsfSeconds(player->Position()) >= 1, EventWaitMs);
     QCOMPARE(tmsfTrack(player->Position()), 2);
     player->Stop();
 }
@@ -231,7 +232,7 @@ void TestCdAudio::playsToTheEnd() {
     QSignalSpy notices(player.get(), &TMediaPlayer::OnNotify);
     player->SetNotify(true);
     player->Play();
-    QVERIFY(notices.wait(5000));
+    QVERIFY(notices.wait(EventWaitMs));
     QCOMPARE(player->NotifyValue(), nvSuccessful);
     QCOMPARE(player->Mode(), mpStopped);
     // The end of the disc: the last track's time equals its length.
@@ -243,7 +244,7 @@ void TestCdAudio::playsToTheEnd() {
     // Without auto-rewind, a play from the end ends at once.
     player->SetAutoRewind(false);
     player->Play();
-    QVERIFY(notices.wait(5000));
+    QVERIFY(notices.wait(EventWaitMs));
     QCOMPARE(notices.count(), 2);
     QCOMPARE(player->NotifyValue(), nvSuccessful);
     QCOMPARE(player->Position(), player->Length());
@@ -268,7 +269,7 @@ void TestCdAudio::tracksSoundTheirTones() {
     QVERIFY2(recorder.start(), qPrintable(recorder.error()));
     QVERIFY(recorder.waitUntilRecording());
     player->Play();
-    QTRY_VERIFY_WITH_TIMEOUT(tmsfSeconds(player->Position()) >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(tmsfSeconds(player->Position()) >= 1, EventWaitMs);
     QCOMPARE(tmsfTrack(player->Position()), track);
     player->Stop();
     const QByteArray sound = recorder.stop();

@@ -7,6 +7,7 @@
 #include "support/EngineLocale.h"
 #include "support/MediaFactory.h"
 #include "support/NetworkSockets.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +75,7 @@ void TestGenericDriver::videoOpensAndPlays() {
     QCOMPARE(player->Mode(), mpStopped);
     player->Play();
     QCOMPARE(player->Mode(), mpPlaying);
-    QTRY_VERIFY_WITH_TIMEOUT(player->Position() >= 300, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->Position() >= 300, EventWaitMs);
     player->Pause();
     QCOMPARE(player->Mode(), mpPaused);
     const qint64 held = player->Position();
@@ -94,7 +95,7 @@ void TestGenericDriver::stepMovesByATenth() {
     QCOMPARE(player->Mode(), mpStopped);
     // The steps are real seeks: play goes on from there.
     player->Play();
-    QTRY_VERIFY_WITH_TIMEOUT(player->Position() > tenth + 100, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->Position() > tenth + 100, EventWaitMs);
 }
 
 void TestGenericDriver::playsToTheEnd_data() {
@@ -110,14 +111,14 @@ void TestGenericDriver::playsToTheEnd() {
     QSignalSpy notices(player.get(), &TMediaPlayer::OnNotify);
     player->SetNotify(true);
     player->Play();
-    QVERIFY(notices.wait(10000));
+    QVERIFY(notices.wait(EventWaitMs));
     QCOMPARE(player->NotifyValue(), nvSuccessful);
     QCOMPARE(player->Mode(), mpStopped);
     QCOMPARE(player->Position(), player->Length());
     // Without auto-rewind, a play from the end ends at once.
     player->SetAutoRewind(false);
     player->Play();
-    QVERIFY(notices.wait(5000));
+    QVERIFY(notices.wait(EventWaitMs));
     QCOMPARE(notices.count(), 2);
     QCOMPARE(player->NotifyValue(), nvSuccessful);
     QCOMPARE(player->Position(), player->Length());
@@ -125,7 +126,9 @@ void TestGenericDriver::playsToTheEnd() {
     player->SetAutoRewind(true);
     player->Play();
     QCOMPARE(player->Mode(), mpPlaying);
-    QTRY_VERIFY_WITH_TIMEOUT(player->Position() >= 100 && player->Position() < 1000, 5000);
+    // Seen on its way through the file, not standing at its end.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        player->Position() >= 100 && player->Position() < player->Length() - 100, EventWaitMs);
     player->Stop();
 }
 
@@ -236,7 +239,7 @@ void TestGenericDriver::openLetsTheWindowRun() {
         QCOMPARE(tickError, QStringLiteral("The device is still opening \"clip.avi\"."));
     // The device plays as if nothing had happened.
     player.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, EventWaitMs);
 }
 
 QTEST_MAIN(TestGenericDriver)

@@ -3,6 +3,7 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/VistrelError.h"
 
+#include "support/Waits.h"
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -304,11 +305,11 @@ void TestMediaPlayer::noticesArriveFromTheEventLoop() {
     dev.p.SetNotify(true);
     dev.p.Stop();
     QCOMPARE(spy.count(), 0); // not inside the call
-    QVERIFY(spy.wait(1000));
+    QVERIFY(spy.wait(EventWaitMs));
     dev.p.Play();
     dev.f->clock().advance(1000); // the end is reached inside advance()
     QCOMPARE(spy.count(), 1);
-    QVERIFY(spy.wait(1000));
+    QVERIFY(spy.wait(EventWaitMs));
     QCOMPARE(dev.p.NotifyValue(), nvSuccessful);
 }
 

@@ -7,6 +7,7 @@
 #include "support/MovieTestKit.h"
 #include "support/NetworkSockets.h"
 #include "support/ScopedEnv.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,7 +174,7 @@ void TestMovieEngine::refusesBadInput() {
     QSignalSpy opened(stage.movie, &TActiveMovie::OnOpenComplete);
     QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
     stage.movie->SetFileName(path);
-    const bool refused = failed.wait(10000);
+    const bool refused = failed.wait(EventWaitMs);
     // Nothing reached the network, refused or not.
     QCOMPARE(OwnNetworkSockets(), socketsBefore);
     QVERIFY(refused);
@@ -214,7 +215,7 @@ void TestMovieEngine::onlyTheLastFileAnswers() {
     QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
     stage.movie->SetFileName(firstPath);
     stage.movie->SetFileName(last);
-    QVERIFY(opened.wait(10000));
+    QVERIFY(opened.wait(EventWaitMs));
     QCOMPARE(stage.movie->FileName(), last);
     QCOMPARE(stage.movie->size(), QSize(320, 240));
     QVERIFY(qAbs(stage.movie->Duration() - 2.0) < 0.1);
@@ -251,7 +252,7 @@ void TestMovieEngine::truncatedMp4PlaysToItsEnd() {
     stage.movie->SetRate(2.0);
     stage.movie->Run();
     QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Running));
-    QTRY_COMPARE_WITH_TIMEOUT(stage.movie->CurrentState(), int(TActiveMovie::Stopped), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(stage.movie->CurrentState(), int(TActiveMovie::Stopped), EventWaitMs);
     QVERIFY(stage.movie->CurrentPosition() > 1.0);
     QCOMPARE(failed.count(), 0);
 }
@@ -263,7 +264,7 @@ void TestMovieEngine::playsWithoutSoundServer() {
     MovieStage stage;
     QVERIFY(openMedia(stage.movie, m_clips.path("tone.wav")));
     stage.movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, EventWaitMs);
 }
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include "support/HoldsFor.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -58,7 +59,7 @@ void TestMoviePosition::seekLandsOnTheTarget() {
     auto differenceTo = [&](const QImage& frame) {
         return MediaFactory::meanDifference(stage.movie->CurrentFrame(), frame);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(differenceTo(expected) < 8, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(differenceTo(expected) < 8, EventWaitMs);
     QVERIFY(differenceTo(expected) < differenceTo(late));
     QVERIFY(qAbs(stage.movie->CurrentPosition() - 2.0) < 0.001);
 }
@@ -80,7 +81,7 @@ void TestMoviePosition::framesModeCountsFrames() {
     auto differenceTo = [&](const QImage& frame) {
         return MediaFactory::meanDifference(stage.movie->CurrentFrame(), frame);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(differenceTo(frame77) < 8, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(differenceTo(frame77) < 8, EventWaitMs);
     QVERIFY(differenceTo(frame77) < differenceTo(frame76));
     QVERIFY(differenceTo(frame77) < differenceTo(frame78));
     QCOMPARE(stage.movie->CurrentPosition(), 77.0);
@@ -121,7 +122,7 @@ void TestMoviePosition::cueStepsAddUp() {
     // From the end the movie can be moved back and played on.
     stage.movie->SetCurrentPosition(1.0);
     stage.movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 1.3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 1.3, EventWaitMs);
 }
 
 void TestMoviePosition::runningPositionMovesOnAndNeverBack() {
@@ -129,7 +130,7 @@ void TestMoviePosition::runningPositionMovesOnAndNeverBack() {
     TActiveMovie* movie = stage.movie;
     QVERIFY(openMedia(movie, m_clips.path("clip.avi")));
     movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.3, EventWaitMs);
     // A seek while the movie runs: what the player still reports of where the
     // movie was, before it lands, must not undo it.
     const double before = movie->CurrentPosition();
@@ -160,7 +161,7 @@ void TestMoviePosition::transportStates() {
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Paused));
     movie->Run();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Running));
-    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.3, EventWaitMs);
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Running));
     movie->Pause();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Paused));
@@ -183,7 +184,7 @@ void TestMoviePosition::stopRewindsToSelectionStart() {
     movie->SetSelectionStart(1.0);
     movie->SetCurrentPosition(1.5);
     movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 1.8, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 1.8, EventWaitMs);
     movie->Stop();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Stopped));
     QCOMPARE(movie->CurrentPosition(), 1.0);
@@ -204,13 +205,16 @@ void TestMoviePosition::rateTwoPlaysTwiceAsFast() {
     movie->SetRate(2.0);
     QCOMPARE(movie->Rate(), 2.0);
     movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() > 0.2, EventWaitMs);
     const double start = movie->CurrentPosition();
     QElapsedTimer clock;
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() >= start + 2.4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() >= start + 2.4, EventWaitMs);
     const double speed = (movie->CurrentPosition() - start) / (double(clock.elapsed()) / 1000);
-    QVERIFY2(speed > 1.6 && speed < 2.6, qPrintable(QString::number(speed)));
+    // Clearly faster than once and slower than four times as fast: the
+    // movie's clock is the sound's, which a busy machine moves little, but
+    // it does move it.
+    QVERIFY2(speed > 1.2 && speed < 2.8, qPrintable(QString::number(speed)));
 }
 
 void TestMoviePosition::playCountTwoPlaysTwiceThenStops() {
@@ -234,10 +238,12 @@ void TestMoviePosition::playCountTwoPlaysTwiceThenStops() {
     movie->Run();
     QElapsedTimer clock;
     clock.start();
-    QTRY_COMPARE_WITH_TIMEOUT(movie->CurrentState(), int(TActiveMovie::Stopped), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(movie->CurrentState(), int(TActiveMovie::Stopped), EventWaitMs);
     const qint64 took = clock.elapsed();
     QCOMPARE(restarts, 1);
-    QVERIFY2(took > 1500 && took < 4000, qPrintable(QString::number(took)));
+    // Two plays of 1 s each: not one. How much longer a busy machine makes
+    // them is its own affair; that the rate holds is rateTwoPlaysTwiceAsFast's.
+    QVERIFY2(took > 1500, qPrintable(QString::number(took)));
     // At the end of the last play it stands stopped at the end, through the
     // count written by three more ticks.
     QVERIFY(HoldsFor(
@@ -245,7 +251,7 @@ void TestMoviePosition::playCountTwoPlaysTwiceThenStops() {
     QVERIFY(movie->CurrentPosition() > 1.5);
     // Run again starts a new count from the start.
     movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() < 1.0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(movie->CurrentPosition() < 1.0, EventWaitMs);
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Running));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/mpv/MpvMovie.h"
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -40,7 +41,7 @@ void TestMovieUnshared::pausedVideoComesBackAfterAMove() {
     QVERIFY(stage.moveToOtherWindow());
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 20);
     QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
-                             5000);
+                             EventWaitMs);
     QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Paused));
     QCOMPARE(stage.movie->CurrentPosition(), 20.0);
     QCOMPARE(opened.count(), 0);
@@ -52,10 +53,10 @@ void TestMovieUnshared::playingVideoPlaysOnAfterAMove() {
     QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
     QVERIFY(openMedia(stage.movie, m_clips.path("clip.avi")));
     stage.movie->Run();
-    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > 0.5, EventWaitMs);
     const double before = stage.movie->CurrentPosition();
     QVERIFY(stage.moveToOtherWindow());
-    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > before + 1.0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(stage.movie->CurrentPosition() > before + 1.0, EventWaitMs);
     QCOMPARE(stage.movie->CurrentState(), int(TActiveMovie::Running));
     QCOMPARE(failed.count(), 0);
 }
@@ -67,11 +68,11 @@ void TestMovieUnshared::fullScreenAndBack() {
     stage.movie->SetFullScreenMode(true);
     QWidget* full = stage.otherShownWindow();
     QVERIFY(full);
-    QVERIFY(QTest::qWaitForWindowExposed(full));
+    QVERIFY(QTest::qWaitForWindowExposed(full, EventWaitMs));
     stage.movie->SetFullScreenMode(false);
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
     QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
-                             5000);
+                             EventWaitMs);
     QCOMPARE(failed.count(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "support/EngineLocale.h"
 #include "support/MediaFactory.h"
 #include "support/NetworkSockets.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ void TestMpvClient::namesStayLocal() {
             endError = static_cast<const mpv_event_end_file*>(event.data)->error;
     });
     QVERIFY(client->load(name) != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(endError <= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(endError <= 0, EventWaitMs);
     QCOMPARE(endError, int(MPV_ERROR_LOADING_FAILED));
     QCOMPARE(OwnNetworkSockets(), socketsBefore);
 }
@@ -81,7 +82,7 @@ void TestMpvClient::seekLandsOnce() {
     // With nothing loaded the player refuses the seek: that lands too.
     QVERIFY(client->seek(1.0));
     QVERIFY(client->seeking());
-    QVERIFY(landed.wait(5000));
+    QVERIFY(landed.wait(EventWaitMs));
     QVERIFY(!client->seeking());
 
     bool loaded = false;
@@ -93,15 +94,15 @@ void TestMpvClient::seekLandsOnce() {
             landedAt = MpvClient::doubleOf(*static_cast<const mpv_event_property*>(event.data), -2);
     });
     QVERIFY(client->load(m_clip) != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, EventWaitMs);
     // Two seeks in a row: one landing, after the last.
     landed.clear();
     QVERIFY(client->seek(0.5));
     QVERIFY(client->seek(1.5));
-    QVERIFY(landed.wait(5000));
+    QVERIFY(landed.wait(EventWaitMs));
     QVERIFY(!client->seeking());
     QVERIFY(client->player()->getAsync(7, "time-pos", MPV_FORMAT_DOUBLE));
-    QTRY_VERIFY_WITH_TIMEOUT(landedAt != -1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(landedAt != -1, EventWaitMs);
     QVERIFY2(qAbs(landedAt - 1.5) < 0.05, qPrintable(QString::number(landedAt)));
     QCoreApplication::processEvents();
     QCOMPARE(landed.count(), 1);

@@ -5,6 +5,7 @@
 #include "support/PulseServer.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -147,8 +148,8 @@ void TestPcmOutput::playsThroughTheServer() {
     QSignalSpy drained(&out, &PcmOutput::drained);
     out.start(tone.render());
     QVERIFY(!out.usingNullOutput());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 5000);
-    QVERIFY(drained.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
+    QVERIFY(drained.wait(EventWaitMs));
     const QByteArray heard = recorder.stop();
     QCOMPARE(*tone.written, tone.total);
     // Everything written has been heard once the stream drained.
@@ -169,10 +170,10 @@ void TestPcmOutput::nullOutputWithoutServer() {
     clock.start();
     out.start(tone.render());
     QVERIFY(out.usingNullOutput());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
     // Heard frames never run ahead of what was rendered.
     QVERIFY(out.playedFrames() <= *tone.written);
-    QVERIFY(drained.wait(5000));
+    QVERIFY(drained.wait(EventWaitMs));
     // Paced by a clock, not consumed at once.
     QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(out.playedFrames(), tone.total);
@@ -184,13 +185,13 @@ void TestPcmOutput::pauseHoldsThePlayedCount() {
     Tone tone{440, PcmOutput::SampleRate * 10};
     PcmOutput out;
     out.start(tone.render());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 20, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 20, EventWaitMs);
     out.pause(true);
     const qint64 held = out.playedFrames();
     // Long enough for a running output to play thousands of frames.
     QVERIFY(HoldsFor(150, [&] { return out.playedFrames() == held; }));
     out.pause(false);
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > held, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > held, EventWaitMs);
     out.stop();
 }
 
@@ -224,8 +225,8 @@ void TestPcmOutput::stalledServerFallsBackInTime() {
     Tone tone{440, PcmOutput::SampleRate * 10};
     PcmOutput out(retry);
     out.start(tone.render());
-    QTRY_VERIFY_WITH_TIMEOUT(out.usingNullOutput(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.usingNullOutput(), EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
     out.stop();
     QVERIFY(server.takeConnections() > 0);
 

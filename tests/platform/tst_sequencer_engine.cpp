@@ -9,6 +9,7 @@
 #include "support/PulseServer.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -147,14 +148,14 @@ void TestSequencer::positionAfterASeek() {
     seq.p.SetPosition(0);
     seq.p.Play();
     QCOMPARE(seq.p.Mode(), mpPlaying);
-    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 100, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 100, EventWaitMs);
     // A seek while playing stops there.
     seq.p.SetPosition(300);
     QCOMPARE(seq.p.Mode(), mpStopped);
     QCOMPARE(seq.p.Position(), 300);
     // Playing goes on from the position, and pausing holds it.
     seq.p.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 350, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 350, EventWaitMs);
     seq.p.Pause();
     const qint64 held = seq.p.Position();
     QVERIFY(held > 350 && held < 1347);
@@ -168,7 +169,7 @@ void TestSequencer::playToTheEndGivesSuccess() {
     seq.open(write(QStringLiteral("end.mid"), tempoChangeSong().bytes()));
     QSignalSpy notices(&seq.p, &TMediaPlayer::OnNotify);
     seq.p.Play();
-    QVERIFY(notices.wait(10000));
+    QVERIFY(notices.wait(EventWaitMs));
     QCOMPARE(seq.p.NotifyValue(), nvSuccessful);
     QCOMPARE(seq.p.Position(), seq.p.Length());
     QCOMPARE(seq.p.Mode(), mpStopped);
@@ -181,7 +182,7 @@ void TestSequencer::playToTheEndGivesSuccess() {
     // Played again from the start (auto-rewind), and it ends again.
     seq.p.Play();
     QVERIFY(seq.p.Position() < 1000);
-    QVERIFY(notices.wait(10000));
+    QVERIFY(notices.wait(EventWaitMs));
     QCOMPARE(notices.count(), 2);
     QCOMPARE(seq.p.NotifyValue(), nvSuccessful);
 }
@@ -202,7 +203,7 @@ void TestSequencer::toneIsHeard() {
     auto* driver = qobject_cast<SequencerDriver*>(seq.p.driver());
     QVERIFY(driver);
     QVERIFY(!driver->output()->usingNullOutput());
-    QVERIFY(notices.wait(10000));
+    QVERIFY(notices.wait(EventWaitMs));
     const QByteArray heard = recorder.stop();
     const double rms = SinkRecorder::rms(heard);
     QVERIFY2(rms > 500, qPrintable(QString::number(rms)));
@@ -372,7 +373,7 @@ void TestSequencer::hostileFiles() {
     QSignalSpy notices(&seq.p, &TMediaPlayer::OnNotify);
     seq.p.SetNotify(true);
     seq.p.Play();
-    QVERIFY(notices.wait(10000));
+    QVERIFY(notices.wait(EventWaitMs));
     QCOMPARE(seq.p.NotifyValue(), nvSuccessful);
     QCOMPARE(seq.p.Position(), length);
 }
@@ -440,7 +441,7 @@ void TestSequencer::denseSongPlaysWithoutFreezing() {
     gap.start();
     beat.start(10);
     seq.p.Play();
-    QVERIFY(notices.wait(20000));
+    QVERIFY(notices.wait(EventWaitMs));
     beat.stop();
     QCOMPARE(seq.p.NotifyValue(), nvSuccessful);
     QVERIFY2(longestGap < 2000,

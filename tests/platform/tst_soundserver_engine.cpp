@@ -9,6 +9,7 @@
 #include "support/MediaFactory.h"
 #include "support/MovieTestKit.h"
 #include "support/PulseServer.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int Wait = 30000; // ms: the longest wait for an engine's answer
+constexpr int Wait = EventWaitMs;
 
 // One of the two players, driven the same way.
 struct Player {

@@ -4,6 +4,7 @@
 #include "platform/widgets/TLabel.h"
 #include "platform/widgets/TPanel.h"
 #include "support/PaintCounter.h"
+#include "support/Waits.h"
 
 #include <QAction>
 #include <QtTest>
@@ -113,7 +114,7 @@ void TstWidgets::gaugeRepaintsOnWholePercentOnly() {
     TGauge gauge;
     gauge.resize(561, 17);
     gauge.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge, EventWaitMs));
     QCOMPARE(gauge.minimum(), 0);
     QCOMPARE(gauge.maximum(), 100);
 
@@ -153,7 +154,7 @@ void TstWidgets::gaugeChangeLeavesThePanelBelow() {
     gauge->setGeometry(8, 8, 561, 17);
     window.resize(620, 120);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, EventWaitMs));
     QApplication::processEvents();
 
     PaintCounter panelPaints;
@@ -161,7 +162,7 @@ void TstWidgets::gaugeChangeLeavesThePanelBelow() {
     PaintCounter gaugePaints;
     gaugePaints.watch(gauge);
     gauge->SetProgress(37);
-    QTRY_VERIFY_WITH_TIMEOUT(gaugePaints.paints > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(gaugePaints.paints > 0, EventWaitMs);
     gauge->SetProgress(38);
     QApplication::processEvents();
     QCOMPARE(panelPaints.paints, 0);

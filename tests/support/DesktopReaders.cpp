@@ -1,4 +1,5 @@
 #include "support/DesktopReaders.h"
+#include "support/Waits.h"
 
 #include <QPageLayout>
 #include <QPrinter>
@@ -6,20 +7,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-namespace {
-constexpr int StartMs = 5000;
-constexpr int RunMs = 10000;
-} // namespace
-
 QByteArray RunServed(const QString& program, const QStringList& arguments) {
     QProcess process;
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(program, arguments);
-    if (!process.waitForStarted(StartMs))
+    if (!process.waitForStarted(EventWaitMs))
         return {};
-    if (process.state() != QProcess::NotRunning && !finished.wait(RunMs)) {
+    if (process.state() != QProcess::NotRunning && !finished.wait(EventWaitMs)) {
         process.kill();
-        process.waitForFinished(StartMs);
+        process.waitForFinished(EventWaitMs);
         return {};
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

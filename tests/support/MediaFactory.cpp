@@ -1,4 +1,5 @@
 #include "support/MediaFactory.h"
+#include "support/Waits.h"
 
 #include <QtEndian>
 
@@ -20,12 +21,12 @@ QString runFfmpeg(const QStringList& args) {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("ffmpeg"),
                   QStringList{"-hide_banner", "-nostdin", "-v", "error", "-y"} + args);
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(EventWaitMs))
         return QStringLiteral("ffmpeg did not start: ") + process.errorString();
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(4 * EventWaitMs)) {
         process.kill();
         process.waitForFinished();
-        return QStringLiteral("ffmpeg took longer than a minute");
+        return QStringLiteral("ffmpeg took longer than two minutes");
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(process.readAll());

@@ -2,6 +2,7 @@
 
 #include "platform/Engines.h"
 #include "support/MediaFactory.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ QImage MovieStage::pictureOfMovie() {
 bool MovieStage::moveToOtherWindow() {
     otherWindow.resize(panel.size());
     otherWindow.show();
-    if (!QTest::qWaitForWindowExposed(&otherWindow))
+    if (!QTest::qWaitForWindowExposed(&otherWindow, EventWaitMs))
         return false;
     movie->setParent(&otherWindow);
     movie->show();
@@ -57,7 +58,7 @@ double showFrame(MovieStage& stage, MovieClips& clips, int frame) {
             shown = stage.pictureOfMovie();
             return MediaFactory::meanDifference(shown, expected) < 8;
         },
-        5000);
+        EventWaitMs);
     const double difference = MediaFactory::meanDifference(shown, expected);
     return difference < MediaFactory::meanDifference(shown, next) ? difference : 255;
 }
@@ -66,7 +67,7 @@ bool openMedia(TActiveMovie* movie, const QString& path) {
     QSignalSpy opened(movie, &TActiveMovie::OnOpenComplete);
     QSignalSpy failed(movie, &TActiveMovie::OnError);
     movie->SetFileName(path);
-    if (!QTest::qWaitFor([&] { return opened.count() + failed.count() > 0; }, 15000))
+    if (!QTest::qWaitFor([&] { return opened.count() + failed.count() > 0; }, EventWaitMs))
         return false;
     return opened.count() == 1 && failed.isEmpty();
 }

@@ -1,18 +1,15 @@
 #include "support/PrivateBus.h"
+#include "support/Waits.h"
 
 #include <QFile>
-
-namespace {
-constexpr int WaitMs = 5000;
-}
 
 PrivateBus::~PrivateBus() {
     if (m_daemon.state() == QProcess::NotRunning)
         return;
     m_daemon.terminate();
-    if (!m_daemon.waitForFinished(WaitMs)) {
+    if (!m_daemon.waitForFinished(EventWaitMs)) {
         m_daemon.kill();
-        m_daemon.waitForFinished(WaitMs);
+        m_daemon.waitForFinished(EventWaitMs);
     }
 }
 
@@ -43,12 +40,12 @@ bool PrivateBus::start() {
     m_daemon.setArguments({QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     m_daemon.start();
-    if (!m_daemon.waitForStarted(WaitMs)) {
+    if (!m_daemon.waitForStarted(EventWaitMs)) {
         m_error = QStringLiteral("dbus-daemon (package dbus-daemon) did not start: ") +
                   m_daemon.errorString();
         return false;
     }
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(WaitMs)) {
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(EventWaitMs)) {
     }
     m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
     if (m_address.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "app/TOpenDialog.h"
 #include "platform/Engines.h"
 #include "support/EngineLocale.h"
+#include "support/Waits.h"
 #include "ui_main_form.h"
 
 #include <QStringList>
@@ -44,7 +45,7 @@ struct Program {
             return answer;
         };
         form->show();
-        exposed = QTest::qWaitForWindowExposed(form.get());
+        exposed = QTest::qWaitForWindowExposed(form.get(), EventWaitMs);
     }
     Ui::TMainForm& ui() { return *form->ui; }
     TActiveMovie* movie() { return form->Movie1; }
@@ -65,7 +66,7 @@ struct Program {
         form->Open1Click();
     }
     // The Open command on a movie, and a bounded wait until it is open.
-    bool openMovie(const QString& path, int waitMs = 10000) {
+    bool openMovie(const QString& path, int waitMs = EventWaitMs) {
         open(path);
         return QTest::qWaitFor([this] { return form->player().movieOpen(); }, waitMs);
     }

@@ -1,4 +1,5 @@
 #include "support/SinkRecorder.h"
+#include "support/Waits.h"
 
 #include <QProcessEnvironment>
 #include <QtGlobal>
@@ -17,7 +18,7 @@ SinkRecorder::SinkRecorder(const QByteArray& server, const QString& sink)
 SinkRecorder::~SinkRecorder() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(2000);
+        m_process.waitForFinished(EventWaitMs);
     }
 }
 
@@ -33,7 +34,7 @@ bool SinkRecorder::start() {
                             QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
                             QStringLiteral("--latency-msec=20")});
     m_process.start();
-    if (!m_process.waitForStarted(5000)) {
+    if (!m_process.waitForStarted(EventWaitMs)) {
         m_error = m_process.errorString();
         return false;
     }
@@ -46,9 +47,9 @@ bool SinkRecorder::waitUntilRecording(int timeoutMs) {
 
 QByteArray SinkRecorder::stop() {
     m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(EventWaitMs)) {
         m_process.kill();
-        m_process.waitForFinished(2000);
+        m_process.waitForFinished(EventWaitMs);
     }
     return m_process.readAllStandardOutput();
 }

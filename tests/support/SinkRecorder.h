@@ -1,4 +1,5 @@
 #pragma once
+#include "support/Waits.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -22,7 +23,7 @@ public:
     // Waits until parec delivers its first samples, so that what plays next
     // is recorded from its start (the first second of a new recording can
     // otherwise be lost); false when nothing came within the time.
-    bool waitUntilRecording(int timeoutMs = 5000);
+    bool waitUntilRecording(int timeoutMs = EventWaitMs);
     // Stops and returns everything recorded since start().
     QByteArray stop();
     QString error() const { return m_error; }

@@ -83,8 +83,12 @@ void MpvGlView::paintGL() {
         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (m_mpv.renderFrame(params) == MpvHandle::Drawn::FirstTime)
+    const MpvHandle::Drawn drawn = m_mpv.renderFrame(params);
+    if (drawn == MpvHandle::Drawn::FirstTime ||
+        (drawn == MpvHandle::Drawn::Again && m_changedUnseen && seenOnScreen(*this)))
         ++m_framesShown;
+    if (drawn != MpvHandle::Drawn::Failed && seenOnScreen(*this))
+        m_changedUnseen = false;
 }
 
 void MpvGlView::updateCallback(void* self) {
@@ -101,6 +105,7 @@ void MpvGlView::onFrame() {
         update();
         return;
     }
+    m_changedUnseen = true;
     if (!waiting)
         return;
     // Nobody can see the picture: the frame is taken without drawing it.

@@ -1,5 +1,6 @@
-# Vistrel as a desktop program: the help book, the desktop entry, the icons and
-# the AppStream metadata, installed under the prefix, and a .deb through CPack.
+# Vistrel as a desktop program: the help book, the manual page, the desktop
+# entry, the icons, the AppStream metadata, the copyright file and the
+# changelog, installed under the prefix, and a .deb through CPack.
 #
 # The build folder mirrors the installed tree: bin/vistrel finds its help book
 # in ../share/vistrel/help in both.

@@ -1,5 +1,6 @@
-# Vistrel as a desktop program: the help book, the desktop entry, the icons and
-# the AppStream metadata, installed under the prefix, and a .deb through CPack.
+# Vistrel as a desktop program: the help book, the manual page, the desktop
+# entry, the icons, the AppStream metadata, the copyright file and the
+# changelog, installed under the prefix, and a .deb through CPack.
 #
 # The build folder mirrors the installed tree: bin/vistrel finds its help book
 # in ../share/vistrel/help in both.
@@ -18,6 +19,8 @@ if(NOT VISTREL_SITE_HOST)
   message(FATAL_ERROR "MakerSiteHost not found in src/app/Help.h")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/Help.h)
+# The maker's mail goes to the site's domain.
+string(REGEX REPLACE "^www\\." "" VISTREL_MAIL_DOMAIN "${VISTREL_SITE_HOST}")
 
 # `vistrel --version` prints the project's version.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/CommandLine.cpp
@@ -33,6 +36,61 @@ foreach(page ${VISTREL_HELP_SOURCES})
   configure_file(${page} ${out} @ONLY)
   list(APPEND VISTREL_HELP_FILES ${out})
 endforeach()
+
+# The package's documents: the manual page, the copyright file and the
+# changelog. The changelog's top entry is this release: its version must be
+# the project's, and its date is the manual page's.
+set(VISTREL_CHANGELOG ${VISTREL_DATA_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VISTREL_CHANGELOG})
+file(STRINGS ${VISTREL_CHANGELOG} VISTREL_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT VISTREL_CHANGELOG_TOP MATCHES "^vistrel \\(([^)]+)\\) ")
+  message(FATAL_ERROR "${VISTREL_CHANGELOG} does not begin with an entry of vistrel")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "${VISTREL_CHANGELOG}: the top entry is ${CMAKE_MATCH_1}, "
+    "the project ${PROJECT_VERSION}; add an entry for ${PROJECT_VERSION}")
+endif()
+# The trailer line ends the entry: " -- Maker <mail>  Wed, 16 Dec 2026 ...".
+file(STRINGS ${VISTREL_CHANGELOG} VISTREL_CHANGELOG_TRAILER REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT VISTREL_CHANGELOG_TRAILER MATCHES
+   "  [A-Z][a-z][a-z], ([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "${VISTREL_CHANGELOG}: no date in the top entry's trailer line")
+endif()
+set(VISTREL_RELEASE_DAY ${CMAKE_MATCH_1})
+set(VISTREL_RELEASE_MONTH ${CMAKE_MATCH_2})
+set(VISTREL_RELEASE_YEAR ${CMAKE_MATCH_3})
+set(VISTREL_MONTHS Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND VISTREL_MONTHS ${VISTREL_RELEASE_MONTH} VISTREL_RELEASE_MONTH)
+if(VISTREL_RELEASE_MONTH LESS 0)
+  message(FATAL_ERROR "${VISTREL_CHANGELOG}: the top entry's month is not a month")
+endif()
+math(EXPR VISTREL_RELEASE_MONTH "${VISTREL_RELEASE_MONTH} + 1")
+# The date of the release, as 2026-12-16.
+string(REGEX REPLACE "^([0-9])$" "0\\1" VISTREL_RELEASE_MONTH ${VISTREL_RELEASE_MONTH})
+string(REGEX REPLACE "^([0-9])$" "0\\1" VISTREL_RELEASE_DAY ${VISTREL_RELEASE_DAY})
+set(VISTREL_RELEASE_DATE ${VISTREL_RELEASE_YEAR}-${VISTREL_RELEASE_MONTH}-${VISTREL_RELEASE_DAY})
+
+# Compressed as Debian wants them, with no name or time in the gzip header so
+# that two builds make the same bytes.
+find_program(VISTREL_GZIP gzip REQUIRED)
+set(VISTREL_MANUAL ${VISTREL_BUILD_SHARE}/man/man1/vistrel.1.gz)
+set(VISTREL_DOC_DIR ${VISTREL_BUILD_SHARE}/doc/vistrel)
+configure_file(${VISTREL_DATA_DIR}/vistrel.1.in ${CMAKE_BINARY_DIR}/documents/vistrel.1 @ONLY)
+configure_file(${VISTREL_CHANGELOG} ${CMAKE_BINARY_DIR}/documents/changelog COPYONLY)
+configure_file(${VISTREL_DATA_DIR}/debian/copyright.in ${VISTREL_DOC_DIR}/copyright @ONLY)
+add_custom_command(OUTPUT ${VISTREL_MANUAL}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/documents/vistrel.1
+    ${VISTREL_BUILD_SHARE}/man/man1/vistrel.1
+  COMMAND ${VISTREL_GZIP} -9nf ${VISTREL_BUILD_SHARE}/man/man1/vistrel.1
+  DEPENDS ${CMAKE_BINARY_DIR}/documents/vistrel.1
+  COMMENT "Compressing the manual page")
+add_custom_command(OUTPUT ${VISTREL_DOC_DIR}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/documents/changelog
+    ${VISTREL_DOC_DIR}/changelog
+  COMMAND ${VISTREL_GZIP} -9nf ${VISTREL_DOC_DIR}/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/documents/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(vistrel_documents ALL DEPENDS ${VISTREL_MANUAL} ${VISTREL_DOC_DIR}/changelog.gz)
 
 set(VISTREL_METAINFO ${VISTREL_BUILD_SHARE}/metainfo/${VISTREL_APP_ID}.metainfo.xml)
 configure_file(${VISTREL_DATA_DIR}/${VISTREL_APP_ID}.metainfo.xml.in ${VISTREL_METAINFO} @ONLY)
@@ -83,6 +141,9 @@ install(FILES ${VISTREL_BUILD_SHARE}/applications/${VISTREL_APP_ID}.desktop
   DESTINATION share/applications)
 install(FILES ${VISTREL_METAINFO} DESTINATION share/metainfo)
 install(FILES ${VISTREL_QM_FILES} DESTINATION share/vistrel/translations)
+install(FILES ${VISTREL_MANUAL} DESTINATION share/man/man1)
+install(FILES ${VISTREL_DOC_DIR}/copyright ${VISTREL_DOC_DIR}/changelog.gz
+  DESTINATION share/doc/vistrel)
 install(DIRECTORY ${VISTREL_BUILD_SHARE}/icons/hicolor DESTINATION share/icons
   FILES_MATCHING PATTERN "${VISTREL_APP_ID}.png" PATTERN "${VISTREL_APP_ID}.svg")
 
@@ -90,14 +151,18 @@ install(DIRECTORY ${VISTREL_BUILD_SHARE}/icons/hicolor DESTINATION share/icons
 # from the libraries the program links (dpkg-shlibdeps, from dpkg-dev); MIDI
 # needs a General MIDI SoundFont, the labels' fonts come from Liberation and
 # Qt's own dialogs speak the user's language with Qt's translations.
-string(REGEX REPLACE "^www\\." "" VISTREL_MAIL_DOMAIN "${VISTREL_SITE_HOST}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistrel)
 set(CPACK_PACKAGE_VENDOR "Morvane Technology Services")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "multimedia player for video, sound, MIDI and audio CDs")
+# The extended description, a line each, under 80 columns as dpkg and apt show
+# it (CPack puts a space before each line).
 set(CPACK_PACKAGE_DESCRIPTION
-  "Vistrel plays AVI, MPEG and QuickTime video, WAV, MP3 and AIFF sound, MIDI songs and audio CDs in one window, with loop, CD shuffle, cue stepping, picture sizes, speeds and frame capture.")
+  "Vistrel plays AVI, MPEG and QuickTime video, WAV, MP3 and AIFF sound, MIDI"
+  "songs and audio CDs in one window, with loop, CD shuffle, cue stepping,"
+  "picture sizes, speeds and frame capture.")
+list(JOIN CPACK_PACKAGE_DESCRIPTION "\n" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -22,6 +22,8 @@ test_pkgs=(
   libiso9660-dev sox dbus-daemon
   xclip poppler-utils gsettings-desktop-schemas weston qt6-wayland
   desktop-file-utils appstream dpkg-dev
+  # The manual page's and the package's checks (a few seconds of lintian).
+  man-db groff-base lintian
 )
 bench_pkgs=(mpv fluidsynth time)
 deb_pkgs=(dpkg-dev)

@@ -1,6 +1,7 @@
 // `cmake --install` into a fresh prefix: the program, its help book, desktop
 // entry, icons and AppStream metadata land where the desktop looks, pass the
-// desktop's validators, and the installed program finds its book.
+// desktop's validators, and the installed program finds its book; its manual
+// page is where man looks and has no fault.
 #include "InstallKit.h"
 
 #include <QDirIterator>
@@ -29,6 +30,7 @@ private slots:
     void iconsAtTheirSizes();
     void appStreamMetadataIsValid();
     void installedProgramFindsItsBook();
+    void manualPageWhereManLooks();
     void programElsewhereFindsTheBookInTheDataFolders();
 
 private:
@@ -62,6 +64,8 @@ void TstInstall::filesWhereTheDesktopLooks() {
     QVERIFY(QFileInfo::exists(m_prefix + "/share/applications/" + AppId + ".desktop"));
     QVERIFY(QFileInfo::exists(m_prefix + "/share/metainfo/" + AppId + ".metainfo.xml"));
     QVERIFY(QFileInfo::exists(m_prefix + "/share/icons/hicolor/scalable/apps/" + AppId + ".svg"));
+    QVERIFY(QFileInfo(m_prefix + "/share/doc/vistrel/copyright").size() > 0);
+    QVERIFY(QFileInfo(m_prefix + "/share/doc/vistrel/changelog.gz").size() > 0);
     // Nothing of the tests or the build is installed.
     QDirIterator it(m_prefix, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -132,6 +136,45 @@ void TstInstall::installedProgramFindsItsBook() {
              qPrintable(german.output));
     QVERIFY2(german.output.endsWith("Hilfebuch: " + m_prefix + "/share/vistrel/help/index.html\n"),
              qPrintable(german.output));
+}
+
+void TstInstall::manualPageWhereManLooks() {
+    // man finds the page in the prefix's manual folder, as `man vistrel`
+    // does under /usr/local or /usr.
+    const QString page = m_prefix + QStringLiteral("/share/man/man1/vistrel.1.gz");
+    const Ran where = Run(QStringLiteral("man"),
+                          {QStringLiteral("-M"), m_prefix + QStringLiteral("/share/man"),
+                           QStringLiteral("-w"), QStringLiteral("vistrel")},
+                          30000);
+    VERIFY_RAN(where);
+    QCOMPARE(where.output.trimmed(), page);
+
+    const Ran source = Run(QStringLiteral("gzip"), {QStringLiteral("-dc"), page});
+    VERIFY_RAN(source);
+    // The release's version and date, and every placeholder filled in.
+    QVERIFY2(source.output.contains(QRegularExpression(
+                 QStringLiteral("\\n\\.TH VISTREL 1 \"\\d{4}-\\d\\d-\\d\\d\" \"Vistrel 1\\.1\" "))),
+             qPrintable(source.output.left(400)));
+    QVERIFY2(!source.output.contains(QRegularExpression(QStringLiteral("@[A-Z_]+@"))),
+             qPrintable(source.output));
+    for (const char* section :
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ENVIRONMENT", "FILES"})
+        QVERIFY2(
+            source.output.contains(QStringLiteral("\n.SH %1\n").arg(QString::fromLatin1(section))),
+            section);
+
+    // groff, with every warning on, finds nothing to say about it.
+    const QString plain = m_dir.filePath(QStringLiteral("vistrel.1"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(source.output.toUtf8());
+    file.close();
+    const Ran groff = Run(QStringLiteral("groff"),
+                          {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"),
+                           QStringLiteral("-Tutf8"), plain},
+                          30000);
+    VERIFY_RAN(groff);
+    QVERIFY2(groff.output.isEmpty(), qPrintable(groff.output));
 }
 
 void TstInstall::programElsewhereFindsTheBookInTheDataFolders() {

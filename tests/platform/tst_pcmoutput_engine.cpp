@@ -246,7 +246,7 @@ void TestPcmOutput::failureStaysWithItsOutputs() {
     Tone tone{440, PcmOutput::SampleRate * 10};
     PcmOutput first;
     first.start(tone.render());
-    QTRY_VERIFY_WITH_TIMEOUT(first.usingNullOutput(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.usingNullOutput(), EventWaitMs);
     first.stop();
     QVERIFY(server.takeConnections() > 0);
     // The same output leaves the server alone for a while...
@@ -257,7 +257,7 @@ void TestPcmOutput::failureStaysWithItsOutputs() {
     // ...while another one tries it.
     PcmOutput other;
     other.start(tone.render());
-    QTRY_VERIFY_WITH_TIMEOUT(other.usingNullOutput(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(other.usingNullOutput(), EventWaitMs);
     other.stop();
     QVERIFY(server.takeConnections() > 0);
 }
@@ -286,7 +286,7 @@ void TestPcmOutput::hungServerHoldsNoCall() {
     PcmOutput out;
     if (connectedBefore) {
         out.start(tone.render());
-        QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
         QVERIFY(!out.usingNullOutput());
         out.stop();
     }
@@ -299,7 +299,7 @@ void TestPcmOutput::hungServerHoldsNoCall() {
     out.start(tone.render());
     QVERIFY(server.resume());
 
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 2, EventWaitMs);
     QVERIFY(!out.usingNullOutput());
     out.stop();
     QVERIFY(holdsTone(recorder.stop(), 660));
@@ -318,7 +318,7 @@ void TestPcmOutput::pauseWhileWaitingForTheServerHolds() {
     PcmOutput out;
     // Connected, so the next stream is asked for at its start.
     out.start(tone.render());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
     out.stop();
     QVERIFY(server.hang());
     out.start(tone.render());
@@ -341,11 +341,11 @@ void TestPcmOutput::pauseWhileWaitingForTheServerHolds() {
     // server's clock may count a little of what was queued before the cork
     // arrived, never more than its buffer (120 ms); a playing stream passes
     // that at once.
-    QTRY_VERIFY_WITH_TIMEOUT(corked(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(corked(), EventWaitMs);
     QVERIFY2(HoldsFor(500, [&] { return out.playedFrames() < PcmOutput::SampleRate / 5; }),
              qPrintable(QString::number(out.playedFrames())));
     out.pause(false);
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 10, EventWaitMs);
     QVERIFY(!out.usingNullOutput());
     out.stop();
 }
@@ -375,13 +375,13 @@ void TestPcmOutput::destroyedWhileTheServerHangs() {
     auto out = std::make_unique<PcmOutput>();
     if (connectedBefore) {
         out->start(tone.render());
-        QTRY_VERIFY_WITH_TIMEOUT(out->playedFrames() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(out->playedFrames() > 0, EventWaitMs);
         out->stop();
     }
     QVERIFY(server.hang());
     out->start(tone.render());
     if (givenUp)
-        QTRY_VERIFY_WITH_TIMEOUT(out->usingNullOutput(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(out->usingNullOutput(), EventWaitMs);
     out.reset();
     QVERIFY(server.isRunning());
     QVERIFY(server.resume());
@@ -411,15 +411,16 @@ void TestPcmOutput::hungServerAnsweringLateIsHeard() {
     QSignalSpy drained(&out, &PcmOutput::drained);
     QVERIFY(server.hang());
     out.start(tone.render());
-    QTRY_VERIFY_WITH_TIMEOUT(out.usingNullOutput(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.usingNullOutput(), EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 10, EventWaitMs);
     QVERIFY2(log.lines.join(QLatin1Char('\n')).contains(QLatin1String("did not answer")),
              qPrintable(log.lines.join(QLatin1Char('\n'))));
 
     QVERIFY(server.resume());
-    QTRY_VERIFY_WITH_TIMEOUT(!out.usingNullOutput(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!out.usingNullOutput(), EventWaitMs);
     const qint64 atServer = out.playedFrames();
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > atServer + PcmOutput::SampleRate / 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > atServer + PcmOutput::SampleRate / 2,
+                             EventWaitMs);
     // The position went on from where the null output left it.
     QVERIFY(atServer > PcmOutput::SampleRate / 10);
     QVERIFY(out.playedFrames() <= *tone.written);
@@ -447,7 +448,7 @@ void TestPcmOutput::serverKilledAndStartedAgainIsHeard() {
     Tone first{440, PcmOutput::SampleRate * 30};
     PcmOutput out;
     out.start(first.render());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > 0, EventWaitMs);
     QVERIFY(!out.usingNullOutput());
     if (hungFirst) {
         out.stop();
@@ -455,9 +456,9 @@ void TestPcmOutput::serverKilledAndStartedAgainIsHeard() {
         out.start(first.render());
     }
     server.kill();
-    QTRY_VERIFY_WITH_TIMEOUT(out.usingNullOutput(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.usingNullOutput(), EventWaitMs);
     const qint64 atKill = out.playedFrames();
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > atKill + PcmOutput::SampleRate / 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > atKill + PcmOutput::SampleRate / 10, EventWaitMs);
     out.stop();
 
     QVERIFY2(server.restart(), qPrintable(server.error()));
@@ -465,7 +466,7 @@ void TestPcmOutput::serverKilledAndStartedAgainIsHeard() {
     QVERIFY2(record(recorder), qPrintable(recorder.error()));
     Tone second{660, PcmOutput::SampleRate * 30};
     out.start(second.render());
-    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(out.playedFrames() > PcmOutput::SampleRate / 2, EventWaitMs);
     QVERIFY(!out.usingNullOutput());
     out.stop();
     QVERIFY(holdsTone(recorder.stop(), 660));

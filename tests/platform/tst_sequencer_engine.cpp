@@ -503,7 +503,7 @@ void TestSequencer::playWithTheServerHungHoldsNothing() {
     QCOMPARE(seq.p.Mode(), mpPlaying);
     QVERIFY(server.resume());
 
-    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 500, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 500, EventWaitMs);
     QVERIFY(!driver->output()->usingNullOutput());
     seq.p.Stop();
     const double rms = SinkRecorder::rms(recorder.stop());
@@ -525,7 +525,7 @@ void TestSequencer::hungServerLeavesTheSongMovingThenIsHeard() {
     QVERIFY(driver);
     QVERIFY(server.hang());
     seq.p.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 200, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > 200, EventWaitMs);
     QVERIFY(driver->output()->usingNullOutput());
 
     QVERIFY(server.resume());
@@ -534,8 +534,8 @@ void TestSequencer::hungServerLeavesTheSongMovingThenIsHeard() {
     seq.p.Pause();
     const qint64 paused = seq.p.Position();
     seq.p.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(!driver->output()->usingNullOutput(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > paused + 500, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver->output()->usingNullOutput(), EventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(seq.p.Position() > paused + 500, EventWaitMs);
     seq.p.Stop();
     const double rms = SinkRecorder::rms(recorder.stop());
     QVERIFY2(rms > 300, qPrintable(QString::number(rms)));

@@ -1,5 +1,7 @@
 #include "support/PulseServer.h"
 
+#include "support/Waits.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -116,7 +118,7 @@ void PulseServer::kill() {
     // A stopped process takes SIGKILL too; SIGCONT first is only for tidiness.
     ::kill(pid_t(m_process.processId()), SIGCONT);
     m_process.kill();
-    m_process.waitForFinished(5000);
+    m_process.waitForFinished(EventWaitMs);
     // A new server at this address must not meet the old one's files.
     QFile::remove(m_dir.filePath(QStringLiteral("pulse/native")));
     QFile::remove(m_dir.filePath(QStringLiteral("pulse/pid")));
@@ -137,7 +139,7 @@ bool PulseServer::resume() {
 bool PulseServer::waitForState(bool stopped) {
     const qint64 pid = m_process.processId();
     // The signal is delivered asynchronously: wait until the kernel says so.
-    return QTest::qWaitFor([&] { return (processState(pid) == 'T') == stopped; }, 5000);
+    return QTest::qWaitFor([&] { return (processState(pid) == 'T') == stopped; }, EventWaitMs);
 }
 
 bool PulseServer::restart(int timeoutMs) {

@@ -29,7 +29,7 @@ public:
     // Starts the server and waits until pactl gets an answer from it, then
     // makes its null sink the default; false, with the reason in error(),
     // when it did not answer in time.
-    bool start(int timeoutMs = 10000);
+    bool start(int timeoutMs = EventWaitMs);
     // SIGKILL, and waits until the process is gone.
     void kill();
     // SIGSTOP: returns once the process is stopped, so from then on nothing
@@ -38,7 +38,7 @@ public:
     // SIGCONT: returns once the process runs again.
     bool resume();
     // kill() then start(), at the same address.
-    bool restart(int timeoutMs = 10000);
+    bool restart(int timeoutMs = EventWaitMs);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // The server's process, for signals sent from another thread.
     qint64 processId() const { return m_process.processId(); }
@@ -55,7 +55,7 @@ public:
 
     // Runs pactl against this server with `arguments`; false when it failed
     // or did not finish within timeoutMs.
-    bool pactl(const QStringList& arguments, int timeoutMs = 5000) const;
+    bool pactl(const QStringList& arguments, int timeoutMs = EventWaitMs) const;
 
 private:
     bool waitForState(bool stopped);

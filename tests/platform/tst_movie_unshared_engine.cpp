@@ -19,6 +19,7 @@ private slots:
     void pausedVideoComesBackAfterAMove();
     void playingVideoPlaysOnAfterAMove();
     void fullScreenAndBack();
+    void lostAgainWhileOpeningAgain();
 
 private:
     MovieClips m_clips;
@@ -73,6 +74,27 @@ void TestMovieUnshared::fullScreenAndBack() {
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 40);
     QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
                              EventWaitMs);
+    QCOMPARE(failed.count(), 0);
+}
+
+void TestMovieUnshared::lostAgainWhileOpeningAgain() {
+    // The view loses its render context again while the file is being
+    // opened again for the first loss: the file opens where it was once the
+    // view is back for good.
+    MovieStage stage;
+    QSignalSpy failed(stage.movie, &TActiveMovie::OnError);
+    QVERIFY(showFrame(stage, m_clips, 30) < 8);
+    for (int i = 0; i < 3; ++i) {
+        stage.movie->SetFullScreenMode(true);
+        QWidget* full = stage.otherShownWindow();
+        QVERIFY(full);
+        QVERIFY(QTest::qWaitForWindowExposed(full, EventWaitMs));
+        stage.movie->SetFullScreenMode(false);
+    }
+    const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 30);
+    QTRY_VERIFY_WITH_TIMEOUT(MediaFactory::meanDifference(stage.pictureOfMovie(), expected) < 8,
+                             EventWaitMs);
+    QCOMPARE(stage.movie->CurrentPosition(), 30.0);
     QCOMPARE(failed.count(), 0);
 }
 

@@ -85,9 +85,9 @@ void MpvGlView::paintGL() {
     };
     const MpvHandle::Drawn drawn = m_mpv.renderFrame(params);
     if (drawn == MpvHandle::Drawn::FirstTime ||
-        (drawn == MpvHandle::Drawn::Again && m_changedUnseen && seenOnScreen(*this)))
+        (drawn == MpvHandle::Drawn::Again && m_changedUnseen))
         ++m_framesShown;
-    if (drawn != MpvHandle::Drawn::Failed && seenOnScreen(*this))
+    if (drawn != MpvHandle::Drawn::Failed)
         m_changedUnseen = false;
 }
 

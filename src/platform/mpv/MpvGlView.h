@@ -38,9 +38,10 @@ private:
     Hooks m_hooks;
     bool m_ownsRenderContext = false;
     qint64 m_framesShown = 0;
-    // The picture changed while nobody could see it: the next drawing shows
-    // it for the first time, whatever libmpv says of the frame by then (a
-    // frame the player moved on to by itself reads as a redraw).
+    // The picture changed while nobody could see it: the next drawing (for
+    // the screen or for a copy) shows it for the first time, whatever libmpv
+    // says of the frame by then (a frame the player moved on to by itself
+    // reads as a redraw).
     bool m_changedUnseen = false;
     std::atomic<bool> m_framePosted{false};
 };

@@ -129,10 +129,16 @@ void MpvSession::viewLost() {
     // and at the same place.
     if (m_file.failed || (m_file.opened && !m_file.hasVideo))
         return;
-    if (m_file.entry < 0 && !m_pendingLoad)
+    // Nothing to open again: no file, or none asked of the player yet.
+    if (m_file.entry < 0 && m_file.load == 0 && !m_pendingLoad)
         return;
-    m_reopen = Reopen{m_file.opened, m_file.timePos, m_paused, m_stopped};
-    m_file.entry = -1; // what the ending playback still reports is not ours
+    // Lost again before the file was back: how it stood the first time.
+    if (!m_reopen.active)
+        m_reopen = Reopen{m_file.opened, m_file.timePos, m_paused, m_stopped};
+    // What the ending playback still reports is not ours, nor is the answer
+    // to a load still on its way (its video has no view to open in).
+    m_file.load = 0;
+    m_file.entry = -1;
     m_file.started = false;
     m_file.loadedEvent = false;
     m_file.loaded = false;

@@ -570,7 +570,10 @@ void TestMovieView::frameTakenWhileHiddenCountsWhenShown() {
     stage.panel.hide();
     const qint64 before = control->frameCounts().shown;
     stage.movie->SetCurrentPosition(60);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(stage.movie->CurrentPosition() - 60) < 1, EventWaitMs);
+    // The position reads 60 at once; the frame there comes once the seek has
+    // landed, and must come while nobody can see it.
+    QTRY_VERIFY_WITH_TIMEOUT(!control->seekUnderWay(), EventWaitMs);
+    QCOMPARE(qRound(stage.movie->CurrentPosition()), 60);
     stage.panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stage.panel, EventWaitMs));
     const QImage expected = MediaFactory::decodeFrame(m_clips.path("frames.avi"), 60);

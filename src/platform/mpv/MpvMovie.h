@@ -54,6 +54,9 @@ public:
     bool isStarted() const { return m_session.isStarted(); }
     // Makes the player and its view now, if they are not made yet.
     void start();
+    // A move to another position has not landed yet: the picture there is
+    // still to come.
+    bool seekUnderWay() const { return m_session.seekUnderWay(); }
     // True when the picture comes from libmpv's software renderer; makes the
     // player and its view first if need be.
     bool softwareRendering();

@@ -611,6 +611,10 @@ void MpvSession::setDisplayMode(int mode) {
     m_displayMode = mode;
 }
 
+bool MpvSession::seekUnderWay() const {
+    return m_client && m_client->seeking();
+}
+
 qint64 MpvSession::framesDropped() const {
     // Frames the output left out, and those the decoder did (each counted
     // once: the older names of these counters are the same counters).

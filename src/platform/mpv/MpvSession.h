@@ -102,6 +102,9 @@ public:
     void pause();
     void stop();
 
+    // A seek was sent and the player has not yet shown where it landed.
+    bool seekUnderWay() const;
+
     // Frames the player left out since it started: late decoding, or a frame
     // that came before the view drew the one before.
     qint64 framesDropped() const;

@@ -38,17 +38,20 @@ MpvClient::~MpvClient() {
         m_mpv->setWakeupCallback(nullptr, nullptr);
 }
 
-bool MpvClient::start(Options options, Options more) {
+bool MpvClient::start(Options options) {
+    return start(options, {}, {});
+}
+
+bool MpvClient::start(Options options, Options more, Options last) {
     if (m_mpv)
         return m_running;
     m_mpv = std::make_unique<MpvHandle>(m_library);
     if (!*m_mpv)
         return false;
     m_mpv->applySafeDefaults();
-    for (const auto& [name, value] : options)
-        m_mpv->setOption(name, value);
-    for (const auto& [name, value] : more)
-        m_mpv->setOption(name, value);
+    for (const Options& list : {options, more, last})
+        for (const auto& [name, value] : list)
+            m_mpv->setOption(name, value);
     if (!m_mpv->initialize())
         return false;
     m_mpv->setWakeupCallback(
@@ -60,6 +63,34 @@ bool MpvClient::start(Options options, Options more) {
         this);
     m_running = true;
     return true;
+}
+
+bool MpvClient::startPlayer(Video video) {
+    namespace N = MpvName;
+    const Options common = {
+        // At the end the player stays where it is; its user decides what
+        // comes next (another play or stop).
+        {N::KeepOpenPause, N::No},
+        // No messages of mpv's own drawn over the picture.
+        {N::OsdLevel, N::Zero},
+        {N::AudioPitchCorrection, N::Yes},
+        {N::HrSeek, N::Yes},
+        // Decoding stays on the processor: no probing for GPU decoders that a
+        // desktop machine may not have.
+        {N::Hwdec, N::No},
+        {N::GpuHwdecInterop, N::No},
+    };
+    // Frames are drawn on the UI thread, which must never wait for a frame's
+    // display time.
+    const Options rendered = {{N::Vo, N::VoLibmpv}, {N::VideoTimingOffset, N::Zero}};
+    // A plain window on the desktop (never the console's screen), also with
+    // a software renderer; with no display at all the sound still plays.
+    const Options ownWindow = {
+        {N::ForceWindow, N::No},      {N::Vo, N::VoWindowChain},
+        {N::GpuApi, N::GpuApiOpenGl}, {N::GpuContext, N::GpuContextChain},
+        {N::GpuSw, N::Yes},
+    };
+    return start(common, video == Video::Rendered ? rendered : ownWindow, {});
 }
 
 MpvClient::Refusal MpvClient::refusal(const QString& fileName) {

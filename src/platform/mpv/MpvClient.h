@@ -50,9 +50,14 @@ public:
     explicit MpvClient(std::shared_ptr<MpvLibrary> library, QObject* parent = nullptr);
     ~MpvClient() override;
 
-    // Makes and starts the player, with the safe defaults and then `options`
-    // and `more`; false when libmpv could not make or start one.
-    bool start(Options options, Options more = {});
+    // Makes and starts the player, with the safe defaults and then `options`;
+    // false when libmpv could not make or start one.
+    bool start(Options options);
+    // Where the player's video goes: frames rendered for a view of the
+    // program's, or a plain window of the player's own.
+    enum class Video { Rendered, OwnWindow };
+    // start() with the options of the program's players for `video`.
+    bool startPlayer(Video video);
     // Made (start() was called and libmpv made a player), running or not.
     MpvHandle* player() const { return m_mpv.get(); }
     bool isRunning() const { return m_running; }
@@ -120,6 +125,7 @@ signals:
     void fileInfoKnown(const MpvClient::FileInfo& info);
 
 private:
+    bool start(Options options, Options more, Options last);
     void drainEvents();
     void trackSeek(const mpv_event& event);
     void trackLoad(const mpv_event& event);

@@ -70,37 +70,7 @@ bool MpvSession::start(std::initializer_list<std::pair<const char*, const char*>
     connect(m_client.get(), &MpvClient::loadAnswered, this, &MpvSession::loadAnswered);
     connect(m_client.get(), &MpvClient::answered, this, &MpvSession::handleAnswer);
     connect(m_client.get(), &MpvClient::fileInfoKnown, this, &MpvSession::fileInfoKnown);
-    namespace N = MpvName;
-    // The view draws the frames the player renders for it; without a view
-    // the player shows video in a plain window of its own on the desktop
-    // (never the console's screen), also with a software renderer, and with
-    // no display at all still plays the sound.
-    const MpvClient::Options view = {
-        {N::Vo, N::VoLibmpv},
-        // Frames are drawn on the UI thread, which must never wait for a
-        // frame's display time.
-        {N::VideoTimingOffset, N::Zero},
-    };
-    const MpvClient::Options ownWindow = {
-        {N::ForceWindow, N::No},      {N::Vo, N::VoWindowChain},
-        {N::GpuApi, N::GpuApiOpenGl}, {N::GpuContext, N::GpuContextChain},
-        {N::GpuSw, N::Yes},
-    };
-    const bool running =
-        m_client->start(m_output == Output::View ? view : ownWindow,
-                        {
-                            // At the end the player stays where it is; the session decides what
-                            // comes next (another play or stop).
-                            {N::KeepOpenPause, N::No},
-                            // No messages of mpv's own drawn over the picture.
-                            {N::OsdLevel, N::Zero},
-                            {N::AudioPitchCorrection, N::Yes},
-                            {N::HrSeek, N::Yes},
-                            // Decoding stays on the processor: no probing for GPU decoders that a
-                            // desktop machine may not have.
-                            {N::Hwdec, N::No},
-                            {N::GpuHwdecInterop, N::No},
-                        });
+    const bool running = m_client->startPlayer(m_output);
     m_mpv = m_client->player();
     // Without a running player every open fails with a clear error.
     if (!running) {
@@ -110,6 +80,7 @@ bool MpvSession::start(std::initializer_list<std::pair<const char*, const char*>
     }
     for (const auto& [name, value] : properties)
         m_mpv->commandAsync(0, {MpvName::Set, name, value});
+    namespace N = MpvName;
     m_mpv->observe(ObservePause, N::Pause, MPV_FORMAT_FLAG);
     m_mpv->observe(ObserveTimePos, N::TimePos, MPV_FORMAT_DOUBLE);
     m_mpv->observe(ObserveDuration, N::Duration, MPV_FORMAT_DOUBLE);
@@ -354,7 +325,7 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
 void MpvSession::maybeComplete() {
     if (!m_file.loaded || m_file.opened || m_file.failed)
         return;
-    if (m_output == Output::View && m_file.hasVideo &&
+    if (m_output == Output::Rendered && m_file.hasVideo &&
         (m_file.displayWidth <= 0 || m_file.displayHeight <= 0)) {
         // The player has reached the end without a picture (a video track
         // with no frames): none will come.

@@ -39,7 +39,7 @@ class MpvLibrary;
 // whatever the player does (a video that reaches its end before a picture
 // fails at once).
 //
-// With a view (Output::View), a file opens only once the view can show its
+// With a view (Output::Rendered), a file opens only once the view can show its
 // video: setViewReady(true); the open is over once the picture's size is
 // known. A view that loses its render context (viewLost()) has the file opened
 // again, where and as it was, once it is back. Without one
@@ -68,8 +68,9 @@ public:
         bool eof = false;
     };
 
-    // Where the video is shown.
-    enum class Output { View, OwnWindow };
+    // Where the video is shown: in the control's view (rendered for it), or
+    // in a window of the player's own.
+    using Output = MpvClient::Video;
 
     // Why an open, or a play, failed; `description` says it in the movie
     // control's words, `code` is libmpv's error.
@@ -95,7 +96,7 @@ public:
 
     // The player is made with `library` when the session starts; the real
     // reasons of failures go to `log`.
-    explicit MpvSession(std::shared_ptr<MpvLibrary> library, Output output = Output::View,
+    explicit MpvSession(std::shared_ptr<MpvLibrary> library, Output output = Output::Rendered,
                         LogCategory log = nullptr, QObject* parent = nullptr);
     ~MpvSession() override;
 

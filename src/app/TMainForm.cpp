@@ -213,6 +213,11 @@ void TMainForm::connectHandlers() {
                 m_guard->Run([&] { Movie1Error(sCode, description, source); });
             });
     connect(MediaPlayer1, &TMediaPlayer::OnNotify, this, guarded(&TMainForm::MediaPlayer1Notify));
+    connect(MediaPlayer1, &TMediaPlayer::OnOpenComplete, this,
+            guarded(&TMainForm::MediaPlayer1OpenComplete));
+    connect(MediaPlayer1, &TMediaPlayer::OnOpenError, this, [this](const QString& message) {
+        m_guard->Run([&] { MediaPlayer1OpenError(message); });
+    });
 }
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {

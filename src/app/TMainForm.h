@@ -146,6 +146,10 @@ private:
     void Movie1OpenComplete();
     void Movie1Error(int SCode, const QString& Description, const QString& Source);
     void MediaPlayer1Notify();
+    // The end of a device open that went on after Open returned (the generic
+    // driver's): shown as a completed open is, or reported as a failed one.
+    void MediaPlayer1OpenComplete();
+    void MediaPlayer1OpenError(const QString& message);
 
     // Shared methods.
     void CleanUpForm();

@@ -334,7 +334,9 @@ bool Player::replaysAfterNotice() const {
 }
 
 bool Player::replaysAtEnd() const {
-    return m_reading.devicePositionMs >= m_reading.deviceLengthMs - 100 && m_loopOn;
+    // A device still opening its media has no end yet.
+    return m_reading.devicePositionMs >= m_reading.deviceLengthMs - 100 && m_loopOn &&
+           m_reading.deviceMode != mpNotReady;
 }
 
 bool Player::picksAgain() const {

@@ -27,8 +27,13 @@ public:
     using QObject::QObject;
     ~MciDriver() override = default;
 
-    // Opens the media; throws EMCIDeviceError with a readable reason.
+    // Opens the media; throws EMCIDeviceError with a readable reason. A
+    // driver that learns what the media holds from the event loop returns
+    // before it knows: opening() is true until opened() or openFailed()
+    // comes, from the event loop; meanwhile it reads as empty media and is
+    // given no command.
     virtual void open(const QString& fileName) = 0;
+    virtual bool opening() const { return false; }
     virtual void close() = 0;
 
     virtual int unitsPerSecond() const = 0;
@@ -40,9 +45,10 @@ public:
     virtual qint64 position() const = 0;
     // Moves to pos and leaves the driver not playing.
     virtual void seek(qint64 pos) = 0;
-    // Plays from the position to the end; endOfMedia() follows when it gets there
-    // (not from inside play(), also when the position is already the end).
-    // May throw EMCIDeviceError when the media cannot be played.
+    // Plays from the position to the end; endOfMedia() follows when it gets
+    // there, never from inside play(). Not called at the end of the media:
+    // the device completes a play from there itself. May throw
+    // EMCIDeviceError when the media cannot be played.
     virtual void play() = 0;
     // Holds the current position (not playing).
     virtual void pause() = 0;
@@ -58,12 +64,16 @@ signals:
     void endOfMedia();
     // Playback failed after it had started.
     void failed(const QString& reason);
+    // An open that returned while opening() has ended: the media is open, or
+    // it failed for `reason` (in the words open() would have thrown).
+    void opened();
+    void openFailed(const QString& reason);
 };
 
 // Makes drivers for TMediaPlayer, so tests can hand it fakes.
 class MciDriverFactory {
 public:
-    enum Kind { CDAudio, Sequencer, Generic, GenericVideo };
+    enum Kind { CDAudio, Sequencer, Generic };
     virtual ~MciDriverFactory() = default;
     virtual std::unique_ptr<MciDriver> create(Kind kind) = 0;
 };

@@ -8,11 +8,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
-#include <QScopeGuard>
 #include <QtDebug>
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 // Frames of a TMSF value: the 75 frames a second of an audio CD.
@@ -29,33 +29,29 @@ MciDriverFactory::Kind kindForType(TMPDeviceTypes type, const QString& fileName)
     case dtSequencer:
         return MciDriverFactory::Sequencer;
     case dtAVIVideo:
-        return MciDriverFactory::GenericVideo;
+        return MciDriverFactory::Generic;
     case dtAutoSelect:
         break;
     }
     return ChooseMciDriver(fileName);
 }
 
-// The kind's name as the messages put it; translated where they are shown.
-const char* kindName(MciDriverFactory::Kind kind) {
+// The device's name as the messages put it; translated where they are shown.
+const char* kindName(MciDriverFactory::Kind kind, TMPDeviceTypes type) {
     switch (kind) {
     case MciDriverFactory::CDAudio:
         return QT_TRANSLATE_NOOP("TMediaPlayer", "CD audio");
     case MciDriverFactory::Sequencer:
         return QT_TRANSLATE_NOOP("TMediaPlayer", "MIDI sequencer");
     case MciDriverFactory::Generic:
-        return QT_TRANSLATE_NOOP("TMediaPlayer", "media");
-    case MciDriverFactory::GenericVideo:
-        return QT_TRANSLATE_NOOP("TMediaPlayer", "video");
+        break;
     }
-    return {};
+    return type == dtAVIVideo ? QT_TRANSLATE_NOOP("TMediaPlayer", "video")
+                              : QT_TRANSLATE_NOOP("TMediaPlayer", "media");
 }
 } // namespace
 
 struct TMediaPlayer::Private {
-    // The driver whose open runs now (an open may wait in a local event
-    // loop, and whatever runs meanwhile may close the device).
-    MciDriver* opening = nullptr;
     std::unique_ptr<MciDriverFactory> factory;
     TMPDeviceTypes deviceType = dtAutoSelect;
     QString fileName;
@@ -71,6 +67,17 @@ struct TMediaPlayer::Private {
 
     std::unique_ptr<MciDriver> driver;
     MciDriverFactory::Kind kind = MciDriverFactory::Generic;
+    // The driver is still finding out what the media holds: the commands
+    // given meanwhile are kept, each with the notice it asked for (none: its
+    // own default), and carried out once the media is known.
+    bool opening = false;
+    struct Kept {
+        std::optional<bool> notice;
+        std::function<void()> command;
+    };
+    std::vector<Kept> kept;
+    // Set while a kept command runs: the notice it asked for.
+    std::optional<std::optional<bool>> keptNotice;
     bool paused = false;
     // Playback ran to the end and nothing has moved the device since.
     bool atEnd = false;
@@ -81,6 +88,8 @@ struct TMediaPlayer::Private {
     // a resume do by default, the others do not; Notify set since the last
     // command decides for this one command.
     bool takeNotice(bool byDefault) {
+        if (keptNotice)
+            return keptNotice->value_or(byDefault);
         if (!notifySet)
             return byDefault;
         notifySet = false;
@@ -163,8 +172,6 @@ TMediaPlayer::TMediaPlayer(std::unique_ptr<MciDriverFactory> factory, QObject* p
 }
 
 TMediaPlayer::~TMediaPlayer() {
-    if (d->opening)
-        d->opening->close();
     if (d->driver) {
         d->driver->disconnect(this);
         d->driver->close();
@@ -200,10 +207,6 @@ void TMediaPlayer::SetAutoRewind(bool on) {
 // Opening and closing
 
 void TMediaPlayer::Open() {
-    if (d->opening)
-        throw EMCIDeviceError(
-            QCoreApplication::translate("TMediaPlayer", "The device is still opening \"%1\".")
-                .arg(QFileInfo(d->fileName).fileName()));
     Close();
     // The CD audio device checks its drive or image itself (a ".cda" name
     // stands for a track of the drive); any other name must be a plain file,
@@ -219,37 +222,26 @@ void TMediaPlayer::Open() {
         }
     }
     const MciDriverFactory::Kind kind = kindForType(d->deviceType, d->fileName);
+    const char* name = kindName(kind, d->deviceType);
     std::unique_ptr<MciDriver> driver = d->factory ? d->factory->create(kind) : nullptr;
     if (!driver) {
-        qCWarning(lcMci) << "No driver of kind" << kindName(kind) << "for" << d->fileName;
+        qCWarning(lcMci) << "No driver of kind" << name << "for" << d->fileName;
         throw EMCIDeviceError(
             QCoreApplication::translate("TMediaPlayer", "No %1 device is available on this system.")
-                .arg(QCoreApplication::translate("TMediaPlayer", kindName(kind))));
+                .arg(QCoreApplication::translate("TMediaPlayer", name)));
     }
-    // The open may run the event loop while it waits: what runs meanwhile
-    // may close the device (that ends the open) or even destroy it.
     const QString fileName = d->fileName;
-    QPointer<TMediaPlayer> self(this);
-    d->opening = driver.get();
-    const auto opened = qScopeGuard([&] {
-        if (self)
-            d->opening = nullptr;
-    });
     try {
         driver->open(fileName);
     } catch (const VistrelError& e) {
         qCWarning(lcMci).noquote()
-            << "The" << kindName(kind) << "device could not open" << fileName << "-" << e.message();
+            << "The" << name << "device could not open" << fileName << "-" << e.message();
         throw;
     } catch (const std::exception& e) {
         qCWarning(lcMci).noquote()
-            << "The" << kindName(kind) << "device could not open" << fileName << "-" << e.what();
+            << "The" << name << "device could not open" << fileName << "-" << e.what();
         throw EMCIDeviceError(QString::fromLocal8Bit(e.what()));
     }
-    if (!self)
-        throw EMCIDeviceError(QCoreApplication::translate(
-                                  "TMediaPlayer", "The device was closed while it opened \"%1\".")
-                                  .arg(QFileInfo(fileName).fileName()));
 
     d->driver = std::move(driver);
     d->kind = kind;
@@ -257,14 +249,77 @@ void TMediaPlayer::Open() {
     d->atEnd = false;
     d->playNoticePending = false;
     d->timeFormat = kind == MciDriverFactory::CDAudio ? tfTMSF : tfMilliseconds;
-    d->frames = d->unitsToMs(d->driver->length()) / 10;
+    d->opening = d->driver->opening();
+    d->kept.clear();
+    d->frames = 0;
     connect(d->driver.get(), &MciDriver::endOfMedia, this, &TMediaPlayer::driverEnded);
     connect(d->driver.get(), &MciDriver::failed, this, &TMediaPlayer::driverFailed);
+    connect(d->driver.get(), &MciDriver::opened, this, &TMediaPlayer::driverOpened);
+    connect(d->driver.get(), &MciDriver::openFailed, this,
+            [this, name, fileName](const QString& reason) {
+                qCWarning(lcMci).noquote()
+                    << "The" << name << "device could not open" << fileName << "-" << reason;
+                driverOpenFailed(reason);
+            });
+    if (!d->opening)
+        mediaKnown();
+}
+
+void TMediaPlayer::mediaKnown() {
+    d->frames = d->unitsToMs(d->driver->length()) / 10;
+}
+
+void TMediaPlayer::driverOpened() {
+    if (!d->driver || !d->opening)
+        return;
+    d->opening = false;
+    mediaKnown();
+    // The commands given while the device opened, as if given now.
+    const std::vector<Private::Kept> kept = std::exchange(d->kept, {});
+    for (const Private::Kept& command : kept) {
+        if (!d->driver || d->opening)
+            break;
+        d->keptNotice = command.notice;
+        try {
+            command.command();
+        } catch (const std::exception& e) {
+            qCWarning(lcMci) << "A command given while the device opened failed:" << e.what();
+        }
+        d->keptNotice.reset();
+    }
+    emit OnOpenComplete();
+}
+
+void TMediaPlayer::driverOpenFailed(const QString& reason) {
+    if (!d->driver || !d->opening)
+        return;
+    // Closed as a failed Open leaves it, its kept commands dropped; the
+    // driver goes once the event loop is back (its own call is under way).
+    d->opening = false;
+    d->kept.clear();
+    d->driver->disconnect(this);
+    d->driver->close();
+    d->driver.release()->deleteLater();
+    d->paused = false;
+    d->atEnd = false;
+    d->playNoticePending = false;
+    emit OnOpenError(reason);
+}
+
+bool TMediaPlayer::keep(std::function<void()> command) {
+    if (!d->opening)
+        return false;
+    std::optional<bool> notice;
+    if (d->notifySet)
+        notice = d->notify;
+    d->notifySet = false;
+    d->kept.push_back({notice, std::move(command)});
+    return true;
 }
 
 void TMediaPlayer::Close() {
-    if (d->opening)
-        d->opening->close();
+    d->opening = false;
+    d->kept.clear();
     if (!d->driver)
         return;
     abortPlayNotice();
@@ -378,6 +433,8 @@ void TMediaPlayer::startPlay(bool notice) {
 
 void TMediaPlayer::Play() {
     openDriver();
+    if (keep([this] { Play(); }))
+        return;
     playCommand(d->takeNotice(true));
 }
 
@@ -396,6 +453,8 @@ void TMediaPlayer::playCommand(bool notice) {
 
 void TMediaPlayer::Pause() {
     MciDriver& drv = openDriver();
+    if (keep([this] { Pause(); }))
+        return;
     if (drv.isPlaying()) {
         const bool notice = d->takeNotice(false);
         runCommand(notice, [&] {
@@ -417,6 +476,8 @@ void TMediaPlayer::Pause() {
 
 void TMediaPlayer::Stop() {
     MciDriver& drv = openDriver();
+    if (keep([this] { Stop(); }))
+        return;
     const bool notice = d->takeNotice(false);
     runCommand(notice, [&] {
         if (drv.isPlaying())
@@ -430,6 +491,8 @@ void TMediaPlayer::Stop() {
 
 void TMediaPlayer::SetPosition(qint64 position) {
     openDriver();
+    if (keep([this, position] { SetPosition(position); }))
+        return;
     const bool notice = d->takeNotice(false);
     runCommand(notice, [&] {
         seekStopped(d->unpackPosition(position));
@@ -440,6 +503,8 @@ void TMediaPlayer::SetPosition(qint64 position) {
 
 void TMediaPlayer::Next() {
     MciDriver& drv = openDriver();
+    if (keep([this] { Next(); }))
+        return;
     const bool notice = d->takeNotice(false);
     runCommand(notice, [&] {
         const bool wasPlaying = drv.isPlaying();
@@ -460,6 +525,8 @@ void TMediaPlayer::Next() {
 
 void TMediaPlayer::Previous() {
     MciDriver& drv = openDriver();
+    if (keep([this] { Previous(); }))
+        return;
     const bool notice = d->takeNotice(false);
     runCommand(notice, [&] {
         const bool wasPlaying = drv.isPlaying();
@@ -491,6 +558,8 @@ void TMediaPlayer::Back() {
 
 void TMediaPlayer::stepBy(int direction) {
     MciDriver& drv = openDriver();
+    if (keep([this, direction] { stepBy(direction); }))
+        return;
     const bool notice = d->takeNotice(false);
     if (!drv.hasVideo()) {
         // Only a video device steps; the others refuse the command.
@@ -560,6 +629,8 @@ qint64 TMediaPlayer::TrackLengthMs(int track) const {
 
 TMPModes TMediaPlayer::Mode() const {
     const MciDriver& drv = openDriver();
+    if (d->opening)
+        return mpNotReady;
     if (drv.trayOpen())
         return mpOpen;
     if (!drv.ready())

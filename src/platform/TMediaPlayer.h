@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 enum TMPDeviceTypes { dtAutoSelect, dtAVIVideo, dtCDAudio, dtSequencer };
@@ -36,7 +37,12 @@ public:
     void SetAutoRewind(bool on);
 
     // Closes an open device first; throws EMCIDeviceError when the media
-    // cannot be opened.
+    // cannot be opened. A driver that learns what the media holds from the
+    // event loop (the generic one) leaves the device open but still opening:
+    // it reads as empty media whose Mode() is mpNotReady, the commands given
+    // meanwhile are kept and carried out in order once OnOpenComplete comes,
+    // or dropped with OnOpenError, which leaves the device closed as a failed
+    // Open does. Close() ends the open quietly.
     void Open();
     void Close();
     bool IsOpen() const;
@@ -77,6 +83,11 @@ signals:
     // A command issued with a completion notice has completed; NotifyValue()
     // tells how.
     void OnNotify();
+    // An Open that returned while the device was still opening has ended:
+    // the media is open, or it failed for `message` (what Open would have
+    // thrown) and the device is closed.
+    void OnOpenComplete();
+    void OnOpenError(const QString& message);
 
 private:
     MciDriver& openDriver() const;
@@ -84,6 +95,12 @@ private:
     void abortPlayNotice();
     void driverEnded();
     void driverFailed(const QString& reason);
+    void driverOpened();
+    void driverOpenFailed(const QString& reason);
+    void mediaKnown();
+    // While the device opens: keeps the command for later, true. Otherwise
+    // false, and the caller carries it out now.
+    bool keep(std::function<void()> command);
     template <typename Work> bool runCommand(bool notice, Work&& work);
     void seekStopped(qint64 pos);
     void startPlay(bool notice);

@@ -108,6 +108,8 @@ private slots:
     void otherRouteFallsBack_data();
     void otherRouteFallsBack();
     void otherRouteBothEnginesFail();
+    void deviceOpenEndsLater_data();
+    void deviceOpenEndsLater();
     void errorMessages_data();
     void errorMessages();
     void movieErrorDuringPlaybackEndsTheProgram();
@@ -366,6 +368,56 @@ void TstOpening::otherRouteBothEnginesFail() {
     QVERIFY(!f.errors.isEmpty());
     QCOMPARE(f.errors.first(), Message(MciMessage, QStringLiteral(".bin")));
     QCOMPARE(f.terminations, f.errors.size());
+}
+
+void TstOpening::deviceOpenEndsLater_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("playFirst"); // Play while the device still opens
+    QTest::newRow("opens") << true << false;
+    QTest::newRow("opens, played at once") << true << true;
+    QTest::newRow("fails") << false << false;
+    QTest::newRow("fails, played at once") << false << true;
+}
+
+// The device's generic driver tells what the file holds after its open has
+// returned: the display shows it then, a Play given meanwhile plays it, and a
+// failure is reported as an open that fails at once: the same box, and the
+// program ends.
+void TstOpening::deviceOpenEndsLater() {
+    QFETCH(bool, opens);
+    QFETCH(bool, playFirst);
+    FormFixture f;
+    QStringList order;
+    f.setErrorBox([&](const QString& message) { order << QStringLiteral("box:") + message; });
+    f.setTerminate([&] { order << QStringLiteral("end"); });
+    FakeMciDriver::Script script = FakeMciDriver::Script::file(20000);
+    script.opensLater = true;
+    f.drivers->setScript(script);
+    f.movie->openTiming = FakeMovie::Timing::Manual;
+    f.movie->openFails = true;
+    OpenThroughDialog(f, QStringLiteral("clip.ogg"));
+    QVERIFY(f.movie->finishOpen());
+    QCOMPARE(f->player().loaded(), Player::Loaded::Device);
+    QVERIFY(f.player->IsOpen());
+    QCOMPARE(f.player->Mode(), mpNotReady);
+    if (playFirst)
+        f->PlayBtnClick();
+    QCOMPARE(order, QStringList{});
+
+    if (!opens) {
+        f.drivers->last()->failOpen(QStringLiteral("not a media file"));
+        QCOMPARE(order, (QStringList{QStringLiteral("box:") + Message(MciMessage, ".ogg"),
+                                     QStringLiteral("end")}));
+        QVERIFY(f->player().ending());
+        QVERIFY(!f.player->IsOpen());
+        return;
+    }
+    f.drivers->last()->finishOpen();
+    QCOMPARE(order, QStringList{});
+    QCOMPARE(f.ui().Time->text(), QStringLiteral("Seconds: 20.00 "));
+    QCOMPARE(f.ui().NowPlayLabel->text(),
+             playFirst ? QStringLiteral("Now Playing: ") : QStringLiteral("Now Stopped: "));
+    QCOMPARE(f.player->Mode(), playFirst ? mpPlaying : mpStopped);
 }
 
 void TstOpening::errorMessages_data() {

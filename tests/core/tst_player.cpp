@@ -151,6 +151,7 @@ private slots:
     void discRules();
     void replayAfterNotice_data();
     void replayAfterNotice();
+    void noEndWhileTheDeviceOpens();
     void cueInterval_data();
     void cueInterval();
     void midiCue_data();
@@ -505,6 +506,28 @@ void TstPlayer::replayAfterNotice() {
     QCOMPARE(b.player.replaysAfterNotice(), replays);
     QCOMPARE(b.player.replaysAtEnd(), replays);
     QCOMPARE(b.device.TimeFormat(), tfMilliseconds);
+}
+
+// The device tells what the media holds only after its open returned: until
+// then it has no end for the loop rule to replay at.
+void TstPlayer::noEndWhileTheDeviceOpens() {
+    Bench b;
+    // Shorter than the rule's last 100 ms: once open it stands at its end.
+    FakeMciDriver::Script script = FakeMciDriver::Script::file(50);
+    script.opensLater = true;
+    b.drivers->setScript(MciDriverFactory::Generic, script);
+    b.player.select(mrOther, dtAutoSelect);
+    b.player.switchOff();
+    b.player.switchToDevice(b.file(QStringLiteral("sound.xyz")));
+    b.player.openDevice();
+    b.player.toggleLoop();
+    b.player.poll();
+    QCOMPARE(b.player.reading().deviceMode, mpNotReady);
+    QVERIFY(!b.player.replaysAtEnd());
+    b.drivers->last()->finishOpen();
+    b.player.poll();
+    QCOMPARE(b.player.reading().deviceMode, mpStopped);
+    QVERIFY(b.player.replaysAtEnd());
 }
 
 void TstPlayer::cueInterval_data() {

@@ -38,12 +38,25 @@ void FakeMciDriver::open(const QString& fileName) {
         throw EMCIDeviceError(m_script.openError);
     m_fileName = fileName;
     m_open = true;
+    m_opening = m_script.opensLater;
     m_position = 0;
+}
+
+void FakeMciDriver::finishOpen() {
+    m_opening = false;
+    emit opened();
+}
+
+void FakeMciDriver::failOpen(const QString& reason) {
+    m_opening = false;
+    m_open = false;
+    emit openFailed(reason);
 }
 
 void FakeMciDriver::close() {
     m_calls << QStringLiteral("close");
     m_open = false;
+    m_opening = false;
     m_playing = false;
 }
 

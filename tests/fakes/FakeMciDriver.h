@@ -43,7 +43,10 @@ public:
         bool hasVideo = false;
         bool trayOpen = false;
         bool ready = true;
-        QString openError;       // open() throws EMCIDeviceError with this text
+        QString openError; // open() throws EMCIDeviceError with this text
+        // open() returns while opening(), until the test calls finishOpen()
+        // or failOpen().
+        bool opensLater = false;
         bool refusePlay = false; // play() throws, as a driver that cannot play
 
         // A disc of tracks of the given lengths in seconds, back to back, in
@@ -58,11 +61,12 @@ public:
     FakeMciDriver(MciDriverFactory::Kind kind, const Script& script, FakeClock* clock);
 
     void open(const QString& fileName) override;
+    bool opening() const override { return m_opening; }
     void close() override;
     int unitsPerSecond() const override { return m_script.unitsPerSecond; }
     qint64 length() const override {
         ++m_reads;
-        return m_script.length;
+        return m_opening ? 0 : m_script.length;
     }
     QVector<Track> tracks() const override;
     bool hasVideo() const override { return m_script.hasVideo; }
@@ -97,6 +101,9 @@ public:
     void setPosition(qint64 units) { m_position = units; }
     // Playback fails now (failed() is emitted and playing stops).
     void fail(const QString& reason);
+    // An open still under way ends now: opened, or failed for `reason`.
+    void finishOpen();
+    void failOpen(const QString& reason);
     // Playing or not, the media ends now: the position goes to the end and
     // endOfMedia() is emitted.
     void reachEnd();
@@ -118,6 +125,7 @@ private:
     qint64 m_carryMs = 0; // clock time not yet worth a whole unit
     bool m_playing = false;
     bool m_open = false;
+    bool m_opening = false;
 };
 
 // Hands out fake drivers and keeps track of them. Typical use:

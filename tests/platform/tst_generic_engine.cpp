@@ -5,6 +5,7 @@
 #include "platform/mci/GenericDriver.h"
 #include "support/DeviceError.h"
 #include "support/EngineLocale.h"
+#include "support/HoldsFor.h"
 #include "support/MediaFactory.h"
 #include "support/NetworkSockets.h"
 #include "support/Waits.h"
@@ -19,11 +20,30 @@
 
 namespace {
 
+// How an open ended: the message of its error (thrown by Open, or told
+// later), null once the device is open.
+QString openOutcome(TMediaPlayer& player) {
+    QSignalSpy complete(&player, &TMediaPlayer::OnOpenComplete);
+    QSignalSpy failed(&player, &TMediaPlayer::OnOpenError);
+    const QString thrown = deviceErrorOf([&] { player.Open(); });
+    if (!thrown.isNull())
+        return thrown;
+    if (!QTest::qWaitFor([&] { return complete.count() + failed.count() > 0; }, EventWaitMs))
+        return QStringLiteral("the open did not end");
+    if (complete.count() + failed.count() != 1)
+        return QStringLiteral("the open ended twice");
+    if (!failed.isEmpty())
+        return failed.first().first().toString();
+    return QString();
+}
+
 std::unique_ptr<TMediaPlayer> openDevice(const QString& file, TMPDeviceTypes type) {
     auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory(CreateMpvLibrary()));
     player->SetDeviceType(type);
     player->SetFileName(file);
-    player->Open();
+    const QString error = openOutcome(*player);
+    if (!error.isNull())
+        qWarning() << "the device did not open" << file << "-" << error;
     return player;
 }
 
@@ -40,8 +60,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void folderIsRefused();
-    void openLetsTheWindowRun_data();
-    void openLetsTheWindowRun();
+    void openReturnsAtOnce_data();
+    void openReturnsAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -68,6 +88,7 @@ void TestGenericDriver::initTestCase() {
 
 void TestGenericDriver::videoOpensAndPlays() {
     auto player = openDevice(m_avi, dtAVIVideo);
+    QVERIFY(player->IsOpen());
     QCOMPARE(player->TimeFormat(), tfMilliseconds);
     QVERIFY(player->driver()->hasVideo());
     QVERIFY2(qAbs(player->Length() - 2000) <= 40, qPrintable(QString::number(player->Length())));
@@ -84,6 +105,7 @@ void TestGenericDriver::videoOpensAndPlays() {
 
 void TestGenericDriver::stepMovesByATenth() {
     auto player = openDevice(m_avi, dtAVIVideo);
+    QVERIFY(player->IsOpen());
     const qint64 tenth = player->Length() / 10;
     QCOMPARE(player->Frames(), tenth);
     player->Step();
@@ -107,6 +129,7 @@ void TestGenericDriver::playsToTheEnd_data() {
 void TestGenericDriver::playsToTheEnd() {
     QFETCH(bool, video);
     auto player = openDevice(video ? m_avi : m_wav, video ? dtAVIVideo : dtAutoSelect);
+    QVERIFY(player->IsOpen());
     QCOMPARE(player->driver()->hasVideo(), video);
     QSignalSpy notices(player.get(), &TMediaPlayer::OnNotify);
     player->SetNotify(true);
@@ -177,9 +200,10 @@ void TestGenericDriver::badFiles() {
     TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
     player.SetDeviceType(dtAVIVideo);
     player.SetFileName(path);
-    const QString error = deviceErrorOf([&] { player.Open(); });
+    const QString error = openOutcome(player);
     QVERIFY2(!error.isNull() && error.contains(message) && error.contains(name), qPrintable(error));
     QVERIFY(!player.IsOpen());
+    QVERIFY(!player.driver());
     QCOMPARE(OwnNetworkSockets(), socketsBefore);
 }
 
@@ -190,56 +214,84 @@ void TestGenericDriver::folderIsRefused() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("videos.avi")));
     QVERIFY(QFile::copy(m_avi, QDir(folder).filePath(QStringLiteral("inside.avi"))));
     GenericDriver driver(CreateMpvLibrary());
-    QCOMPARE(deviceErrorOf([&] { driver.open(folder); }),
+    QSignalSpy failed(&driver, &MciDriver::openFailed);
+    QSignalSpy opened(&driver, &MciDriver::opened);
+    driver.open(folder);
+    QVERIFY(driver.opening());
+    // Told from the event loop, never from inside the open.
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(failed.wait(EventWaitMs));
+    QCOMPARE(failed.first().first().toString(),
              QStringLiteral("\"videos.avi\" is a folder, not a media file."));
+    QVERIFY(!driver.opening());
+    QCOMPARE(opened.count(), 0);
 }
 
-void TestGenericDriver::openLetsTheWindowRun_data() {
-    QTest::addColumn<QString>("tick"); // what the first tick does besides reading
-    QTest::newRow("reads the device") << QString();
-    QTest::newRow("closes the device") << QStringLiteral("close");
-    QTest::newRow("opens it again") << QStringLiteral("open");
+void TestGenericDriver::openReturnsAtOnce_data() {
+    QTest::addColumn<QString>("then"); // what is asked of the device while it opens
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("play") << QStringLiteral("play");
+    QTest::newRow("seek and play") << QStringLiteral("seek");
+    QTest::newRow("play and stop") << QStringLiteral("stop");
+    QTest::newRow("close") << QStringLiteral("close");
+    QTest::newRow("open again") << QStringLiteral("open");
 }
 
-// The open waits for the engine in the event loop: the window's timers tick
-// meanwhile, and what a tick does to the device that is opening is safe.
-void TestGenericDriver::openLetsTheWindowRun() {
-    QFETCH(QString, tick);
+// Open returns before the player has told what the file holds: the device
+// says it is still opening, the window's event loop runs on, and what was
+// asked meanwhile is carried out once the file is known.
+void TestGenericDriver::openReturnsAtOnce() {
+    QFETCH(QString, then);
     TMediaPlayer player(CreateMciDriverFactory(CreateMpvLibrary()));
-    player.SetDeviceType(dtAVIVideo);
-    player.SetFileName(m_avi);
-    int ticks = 0;
-    QString tickError;
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        // What the status display reads: a device that is not open yet.
+    QSignalSpy complete(&player, &TMediaPlayer::OnOpenComplete);
+    QSignalSpy failed(&player, &TMediaPlayer::OnOpenError);
+    player.SetDeviceType(dtAutoSelect);
+    player.SetFileName(m_wav);
+    player.Open();
+    QVERIFY(player.IsOpen());
+    QCOMPARE(player.Mode(), mpNotReady);
+    QCOMPARE(player.Length(), 0);
+    QCOMPARE(player.Position(), 0);
+    QCOMPARE(complete.count(), 0);
+    if (then == QLatin1String("play")) {
+        player.Play();
+    } else if (then == QLatin1String("seek")) {
+        player.SetPosition(500);
+        player.Play();
+    } else if (then == QLatin1String("stop")) {
+        player.Play();
+        player.Stop();
+    } else if (then == QLatin1String("close")) {
+        player.Close();
         QVERIFY(!player.IsOpen());
-        QCOMPARE(deviceErrorOf([&] { player.Position(); }), QStringLiteral("No MCI device open"));
-        if (ticks > 1)
-            return;
-        if (tick == QLatin1String("close"))
-            player.Close();
-        else if (tick == QLatin1String("open"))
-            tickError = deviceErrorOf([&] { player.Open(); });
-    });
-    timer.start(1);
-    const QString error = deviceErrorOf([&] { player.Open(); });
-    timer.stop();
-    QVERIFY(ticks > 0);
-    if (tick == QLatin1String("close")) {
-        QCOMPARE(error, QStringLiteral("The device was closed while it opened \"clip.avi\"."));
+        // Nothing more comes of that open.
+        QVERIFY(HoldsFor(1000, [&] { return complete.isEmpty() && failed.isEmpty(); }));
         QVERIFY(!player.IsOpen());
         return;
+    } else if (then == QLatin1String("open")) {
+        player.SetFileName(m_avi);
+        player.Open();
+        QCOMPARE(player.Mode(), mpNotReady);
     }
-    QVERIFY2(error.isNull(), qPrintable(error));
-    QVERIFY(player.IsOpen());
-    QVERIFY2(qAbs(player.Length() - 2000) <= 40, qPrintable(QString::number(player.Length())));
-    if (tick == QLatin1String("open"))
-        QCOMPARE(tickError, QStringLiteral("The device is still opening \"clip.avi\"."));
-    // The device plays as if nothing had happened.
-    player.Play();
-    QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 200, EventWaitMs);
+    QVERIFY(complete.wait(EventWaitMs));
+    QCOMPARE(failed.count(), 0);
+    if (then == QLatin1String("open")) {
+        QVERIFY(player.driver()->hasVideo());
+        QVERIFY(HoldsFor(500, [&] { return complete.count() == 1 && failed.isEmpty(); }));
+    }
+    QVERIFY2(qAbs(player.LengthMs() - (then == QLatin1String("open") ? 2000 : 1500)) <= 40,
+             qPrintable(QString::number(player.LengthMs())));
+    if (then.isEmpty() || then == QLatin1String("stop") || then == QLatin1String("open")) {
+        QCOMPARE(player.Mode(), mpStopped);
+        QCOMPARE(player.Position(), 0);
+        player.Play();
+    } else {
+        QCOMPARE(player.Mode(), mpPlaying);
+    }
+    // Heard from where it was asked for: the position moves on from there.
+    const qint64 from = then == QLatin1String("seek") ? 500 : 0;
+    QVERIFY(player.Position() >= from);
+    QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= from + 300, EventWaitMs);
 }
 
 QTEST_MAIN(TestGenericDriver)

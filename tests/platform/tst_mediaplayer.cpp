@@ -3,9 +3,11 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/VistrelError.h"
 
+#include "support/DeviceError.h"
 #include "support/Waits.h"
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,12 +50,17 @@ struct Device {
         p.Open();
     }
     // A media file of the given length, on the generic driver.
-    void openFile(qint64 lengthMs, bool video = false) {
-        f->setScript(FakeMciDriver::Script::file(lengthMs, video));
+    void openFile(qint64 lengthMs, bool video = false, bool later = false) {
+        FakeMciDriver::Script script = FakeMciDriver::Script::file(lengthMs, video);
+        script.opensLater = later;
+        f->setScript(script);
         p.SetDeviceType(dtAVIVideo);
         p.SetFileName(QStringLiteral(VISTREL_BIN_DIR) + QStringLiteral("/tst_mediaplayer"));
         p.Open();
     }
+    // A media file on a driver that tells only later what it holds; the
+    // device is still opening it.
+    void openFileLater(qint64 lengthMs) { openFile(lengthMs, false, true); }
     // Lets queued notices arrive.
     void settle() { QCoreApplication::processEvents(); }
 };
@@ -86,6 +93,10 @@ private slots:
     void openClosesTheOpenDeviceFirst();
     void failedOpenLeavesTheDeviceClosed_data();
     void failedOpenLeavesTheDeviceClosed();
+    void commandsWaitForAnOpenUnderWay_data();
+    void commandsWaitForAnOpenUnderWay();
+    void openThatFailsLater();
+    void closedOrOpenedAgainWhileOpening();
     void automaticSelection_data();
     void automaticSelection();
     void specialFilesAreRefusedUnopened_data();
@@ -571,6 +582,146 @@ void TestMediaPlayer::failedOpenLeavesTheDeviceClosed() {
     QVERIFY(!dev.p.driver());
 }
 
+void TestMediaPlayer::commandsWaitForAnOpenUnderWay_data() {
+    QTest::addColumn<Command>("commands");  // given while the device opens
+    QTest::addColumn<QStringList>("calls"); // the driver's, once the media is known
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<Values>("notices"); // after the clock ran 1 s on
+    const auto none = [](TMediaPlayer&) {};
+    QTest::newRow("nothing") << Command(none) << QStringList{} << int(mpStopped) << qint64(0)
+                             << Values{};
+    QTest::newRow("play") << Command([](TMediaPlayer& p) { p.Play(); }) << QStringList{"play"}
+                          << int(mpPlaying) << qint64(1000) << Values{};
+    QTest::newRow("seek, then play") << Command([](TMediaPlayer& p) {
+        p.SetPosition(2000);
+        p.Play();
+    }) << QStringList{"seek:2000", "play"}
+                                     << int(mpPlaying) << qint64(3000) << Values{};
+    QTest::newRow("play, then stop") << Command([](TMediaPlayer& p) {
+        p.Play();
+        p.Stop();
+    }) << QStringList{"play", "pause"}
+                                     << int(mpStopped) << qint64(0) << Values{nvAborted};
+    QTest::newRow("play, then pause") << Command([](TMediaPlayer& p) {
+        p.Play();
+        p.Pause();
+    }) << QStringList{"play", "pause"} << int(mpPaused)
+                                      << qint64(0) << Values{nvAborted};
+    // Each command keeps the notice asked for it when it was given.
+    QTest::newRow("silent play, then a stop with a notice") << Command([](TMediaPlayer& p) {
+        p.SetNotify(false);
+        p.Play();
+        p.SetNotify(true);
+        p.Stop();
+    }) << QStringList{"play", "pause"} << int(mpStopped) << qint64(0)
+                                                            << Values{nvSuccessful};
+    // Play from the last half second: the play runs to the end.
+    QTest::newRow("seek near the end, then play") << Command([](TMediaPlayer& p) {
+        p.SetPosition(4500);
+        p.Play();
+    }) << QStringList{"seek:4500", "play"} << int(mpStopped)
+                                                  << qint64(5000) << Values{nvSuccessful};
+    QTest::newRow("step") << Command([](TMediaPlayer& p) { p.Step(); }) << QStringList{}
+                          << int(mpStopped) << qint64(0) << Values{};
+}
+
+// An open that ends after Open returned: until then the device reads as not
+// ready and empty; the commands given meanwhile run once the media is known,
+// in order, as if given then.
+void TestMediaPlayer::commandsWaitForAnOpenUnderWay() {
+    QFETCH(Command, commands);
+    QFETCH(QStringList, calls);
+    QFETCH(int, mode);
+    QFETCH(qint64, position);
+    QFETCH(Values, notices);
+    Device dev;
+    QSignalSpy complete(&dev.p, &TMediaPlayer::OnOpenComplete);
+    dev.openFileLater(5000);
+    FakeMciDriver* driver = dev.f->last();
+    QVERIFY(dev.p.IsOpen());
+    QCOMPARE(dev.p.Mode(), mpNotReady);
+    QCOMPARE(dev.p.Length(), 0);
+    QCOMPARE(dev.p.Frames(), 0);
+    driver->clearCalls();
+    commands(dev.p);
+    QCOMPARE(dev.p.Mode(), mpNotReady);
+    QCOMPARE(driver->calls(), QStringList{});
+    dev.settle();
+    QCOMPARE(dev.notices, Values{});
+    QCOMPARE(complete.count(), 0);
+
+    driver->finishOpen();
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(driver->calls(), calls);
+    QCOMPARE(dev.p.Length(), 5000);
+    QCOMPARE(dev.p.Frames(), 500);
+    dev.f->clock().advance(1000);
+    dev.settle();
+    QCOMPARE(int(dev.p.Mode()), mode);
+    QCOMPARE(dev.p.Position(), position);
+    QCOMPARE(dev.notices, notices);
+}
+
+// An open that fails after Open returned leaves the device closed, as an Open
+// that throws does, and drops what was asked of it meanwhile.
+void TestMediaPlayer::openThatFailsLater() {
+    Device dev;
+    QSignalSpy complete(&dev.p, &TMediaPlayer::OnOpenComplete);
+    QSignalSpy failed(&dev.p, &TMediaPlayer::OnOpenError);
+    dev.openFileLater(5000);
+    QPointer<FakeMciDriver> driver = dev.f->last();
+    driver->clearCalls();
+    dev.p.Play();
+    dev.p.SetPosition(1000);
+    driver->failOpen(QStringLiteral("not media"));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("not media"));
+    QCOMPARE(complete.count(), 0);
+    QVERIFY(!dev.p.IsOpen());
+    QVERIFY(!dev.p.driver());
+    QCOMPARE(driver->calls(), QStringList{QStringLiteral("close")});
+    QCOMPARE(deviceErrorOf([&] { dev.p.Play(); }), QStringLiteral("No MCI device open"));
+    // The driver goes once the event loop is back.
+    QTRY_VERIFY_WITH_TIMEOUT(!driver, EventWaitMs);
+    dev.settle();
+    QCOMPARE(dev.notices, Values{});
+    // The device opens again as if nothing had happened.
+    dev.openFile(3000);
+    QCOMPARE(dev.p.Mode(), mpStopped);
+    QCOMPARE(dev.p.Length(), 3000);
+}
+
+// Closing the device, or opening it again, ends an open under way quietly and
+// forgets what was asked of it.
+void TestMediaPlayer::closedOrOpenedAgainWhileOpening() {
+    Device dev;
+    QSignalSpy complete(&dev.p, &TMediaPlayer::OnOpenComplete);
+    QSignalSpy failed(&dev.p, &TMediaPlayer::OnOpenError);
+    dev.openFileLater(5000);
+    QPointer<FakeMciDriver> first = dev.f->last();
+    dev.p.Play();
+    dev.p.Close();
+    QVERIFY(!first);
+    QVERIFY(!dev.p.IsOpen());
+
+    dev.openFileLater(5000);
+    QPointer<FakeMciDriver> second = dev.f->last();
+    dev.p.Play();
+    dev.openFileLater(4000);
+    QVERIFY(!second);
+    FakeMciDriver* third = dev.f->last();
+    third->clearCalls();
+    third->finishOpen();
+    QCOMPARE(complete.count(), 1);
+    QCOMPARE(third->calls(), QStringList{});
+    QCOMPARE(dev.p.Mode(), mpStopped);
+    QCOMPARE(dev.p.Length(), 4000);
+    dev.settle();
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(dev.notices, Values{});
+}
+
 void TestMediaPlayer::automaticSelection_data() {
     QTest::addColumn<TMPDeviceTypes>("type");
     QTest::addColumn<QString>("name");
@@ -591,11 +742,11 @@ void TestMediaPlayer::automaticSelection_data() {
     QTest::newRow(".kar, spaces, accents")
         << dtAutoSelect << "ça va 'x'.kar" << noise << K::Sequencer;
     QTest::newRow(".cda") << dtAutoSelect << "Track01.cda" << noise << K::CDAudio;
-    QTest::newRow(".avi") << dtAutoSelect << "clip.avi" << noise << K::GenericVideo;
+    QTest::newRow(".avi") << dtAutoSelect << "clip.avi" << noise << K::Generic;
     QTest::newRow("other") << dtAutoSelect << "tune.mp3" << noise << K::Generic;
     QTest::newRow("empty file") << dtAutoSelect << "empty.wav" << QByteArray() << K::Generic;
     QTest::newRow("sequencer chosen") << dtSequencer << "clip.avi" << noise << K::Sequencer;
-    QTest::newRow("video chosen") << dtAVIVideo << "a.mid" << midi << K::GenericVideo;
+    QTest::newRow("video chosen") << dtAVIVideo << "a.mid" << midi << K::Generic;
     QTest::newRow("CD chosen") << dtCDAudio << "a.mid" << midi << K::CDAudio;
 }
 

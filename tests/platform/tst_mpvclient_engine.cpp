@@ -4,7 +4,9 @@
 #include "platform/mpv/MpvClient.h"
 #include "platform/mpv/MpvHandle.h"
 #include "platform/mpv/MpvLibrary.h"
+#include "platform/mpv/MpvProperties.h"
 #include "support/EngineLocale.h"
+#include "support/HoldsFor.h"
 #include "support/MediaFactory.h"
 #include "support/NetworkSockets.h"
 #include "support/Waits.h"
@@ -33,6 +35,7 @@ private slots:
     void namesStayLocal_data();
     void namesStayLocal();
     void seekLandsOnce();
+    void answersBelongToTheirFile();
 
 private:
     QTemporaryDir m_dir;
@@ -106,6 +109,43 @@ void TestMpvClient::seekLandsOnce() {
     QVERIFY2(qAbs(landedAt - 1.5) < 0.05, qPrintable(QString::number(landedAt)));
     QCoreApplication::processEvents();
     QCOMPARE(landed.count(), 1);
+}
+
+// What is asked of a loaded file is answered for that file; an answer about a
+// file replaced or forgotten meanwhile never reaches the client's user.
+void TestMpvClient::answersBelongToTheirFile() {
+    auto client = quietClient();
+    QVERIFY(client);
+    bool loaded = false;
+    QList<MpvClient::FileInfo> infos;
+    QList<uint64_t> answers;
+    connect(client.get(), &MpvClient::eventArrived, this, [&](const mpv_event& event) {
+        if (event.event_id == MPV_EVENT_FILE_LOADED)
+            loaded = true;
+    });
+    connect(client.get(), &MpvClient::fileInfoKnown, this,
+            [&](const MpvClient::FileInfo& info) { infos << info; });
+    connect(client.get(), &MpvClient::answered, this,
+            [&](uint64_t question, const mpv_event_property&) { answers << question; });
+    QVERIFY(client->load(m_clip) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, EventWaitMs);
+    QVERIFY(client->askFileInfo());
+    QTRY_COMPARE_WITH_TIMEOUT(infos.size(), 1, EventWaitMs);
+    QVERIFY2(qAbs(infos.first().duration - 2.0) < 0.05,
+             qPrintable(QString::number(infos.first().duration)));
+    QCOMPARE(infos.first().fileFormat, QStringLiteral("wav"));
+    QVERIFY(infos.first().vid.isEmpty() || infos.first().vid == QLatin1String("no"));
+    QVERIFY(!infos.first().albumArt);
+
+    // Asked, then the file forgotten before the answers came: only what is
+    // asked afterwards is answered.
+    QVERIFY(client->ask(1, MpvName::TimePos, MPV_FORMAT_DOUBLE));
+    QVERIFY(client->askFileInfo());
+    client->forgetFile();
+    QVERIFY(client->ask(2, MpvName::Duration, MPV_FORMAT_DOUBLE));
+    QTRY_VERIFY_WITH_TIMEOUT(!answers.isEmpty(), EventWaitMs);
+    QVERIFY(HoldsFor(300, [&] { return answers.size() == 1 && infos.size() == 1; }));
+    QCOMPARE(answers.first(), uint64_t(2));
 }
 
 QTEST_MAIN(TestMpvClient)

@@ -217,8 +217,12 @@ void TestSoundServer::commandsReturnWhileServerHangs() {
         // server still does not answer.
         Watchdog watchdog(server.processId(), 3 * Wait);
         if (onDevice) {
-            // The device's open is synchronous: it returns, one way or the other.
-            player.open(m_tone);
+            // The device's open returns at once, and ends from the event loop.
+            QSignalSpy opened(player.device.get(), &TMediaPlayer::OnOpenComplete);
+            QSignalSpy failed(player.device.get(), &TMediaPlayer::OnOpenError);
+            QVERIFY(player.open(m_tone));
+            QTRY_VERIFY_WITH_TIMEOUT(opened.count() + failed.count() > 0, 2 * Wait);
+            qInfo() << "open while the server hangs:" << (opened.count() ? "opened" : "failed");
         } else {
             QSignalSpy opened(player.stage->movie, &TActiveMovie::OnOpenComplete);
             QSignalSpy failed(player.stage->movie, &TActiveMovie::OnError);

@@ -50,6 +50,26 @@ template <class Steps> void TMainForm::openDeviceGuarded(Steps steps) {
     }
 }
 
+// The media the device opened is known now: its length and state show, as
+// right after an open that knew them at once.
+void TMainForm::MediaPlayer1OpenComplete() {
+    const MediaRoute route = m_player->route();
+    if (m_player->ending() || !m_player->onDevice() || (route != mrAudio && route != mrOther))
+        return;
+    m_player->poll();
+    MIDIDisplay();
+}
+
+// The device found it cannot open the media after all: reported as an open
+// that fails at once is.
+void TMainForm::MediaPlayer1OpenError(const QString& message) {
+    if (m_player->ending())
+        return;
+    qCWarning(lcMci).noquote() << "The device could not open" << m_player->deviceFileName() << "-"
+                               << message;
+    MCIErrorTrap();
+}
+
 // Hands the dialog's file to the movie control (video and sampled audio); the
 // open-complete event may already have come while the file name was set.
 void TMainForm::giveToMovieControl() {

@@ -55,7 +55,5 @@ MciDriverFactory::Kind ChooseMciDriver(const QString& fileName) {
     if (suffix == QLatin1String("cda") || suffix == QLatin1String("cue") ||
         suffix == QLatin1String("toc") || suffix == QLatin1String("nrg"))
         return MciDriverFactory::CDAudio;
-    if (suffix == QLatin1String("avi"))
-        return MciDriverFactory::GenericVideo;
     return MciDriverFactory::Generic;
 }

@@ -9,7 +9,8 @@
 // Automatic selection of the MCI device's driver: by the file's content first
 // (a Standard MIDI File or a RIFF MIDI file means the sequencer, a CUE sheet
 // the CD audio driver), then by its extension (.mid, .rmi, .kar the sequencer;
-// .cda and CD images the CD audio driver; .avi video), else the generic driver.
+// .cda and CD images the CD audio driver), else the generic driver (which
+// shows video, AVI or other, in a window of its own).
 MciDriverFactory::Kind ChooseMciDriver(const QString& fileName);
 
 // The same choice from the first bytes of the file alone; false when they say

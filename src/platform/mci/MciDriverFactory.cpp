@@ -27,8 +27,7 @@ public:
         case Sequencer:
             return std::make_unique<SequencerDriver>(m_fluidSynth, m_soundServer);
         case Generic:
-        case GenericVideo:
-            // One driver serves both: it shows a window when the file has video.
+            // Audio, and video in a window of its own.
             return std::make_unique<GenericDriver>(m_mpv);
         }
         return nullptr;

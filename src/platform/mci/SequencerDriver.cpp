@@ -1,6 +1,5 @@
 #include "platform/mci/SequencerDriver.h"
 
-#include "platform/UiPost.h"
 #include "platform/VistrelError.h"
 #include "platform/audio/PcmOutput.h"
 #include "platform/mci/FluidSynth.h"
@@ -280,7 +279,6 @@ void SequencerDriver::open(const QString& fileName) {
 void SequencerDriver::close() {
     m_output->stop();
     m_playing = false;
-    ++m_run;
     reportDropped();
     m_engine.reset();
     m_droppedReported = 0;
@@ -309,23 +307,12 @@ qint64 SequencerDriver::position() const {
 
 void SequencerDriver::seek(qint64 pos) {
     pause();
-    ++m_run;
     m_position = std::clamp<qint64>(pos, 0, length());
 }
 
 void SequencerDriver::play() {
     if (m_playing || !m_engine)
         return;
-    ++m_run;
-    if (m_position >= length()) {
-        // Reported from the event loop, unless a seek, a play or a close
-        // came first.
-        UiPost::queue(this, [this, run = m_run] {
-            if (run == m_run && !m_playing)
-                emit endOfMedia();
-        });
-        return;
-    }
     m_engine->prepare(m_position);
     Engine* engine = m_engine.get();
     m_output->start([engine](int16_t* out, size_t frames) { return engine->render(out, frames); });
@@ -338,7 +325,6 @@ void SequencerDriver::pause() {
     m_position = position();
     m_output->stop();
     m_playing = false;
-    ++m_run;
     reportDropped();
 }
 

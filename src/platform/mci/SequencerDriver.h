@@ -58,6 +58,5 @@ private:
     std::unique_ptr<PcmOutput> m_output;
     qint64 m_position = 0; // ms: where play started, or where the device stands
     bool m_playing = false;
-    quint64 m_run = 0; // counts plays, pauses, seeks and closes
     qint64 m_droppedReported = 0;
 };

@@ -12,6 +12,22 @@
 namespace {
 // The reply id of the seeks; loads take the ids after it.
 constexpr uint64_t SeekReplyId = MpvClient::FirstOwnReply;
+// Questions: this bit, the number of the file above the question's own.
+constexpr uint64_t QuestionReply = MpvClient::FirstOwnReply | (uint64_t(1) << 61);
+constexpr uint64_t PauseReplyId = MpvClient::FirstOwnReply | (uint64_t(1) << 60);
+constexpr int QuestionBits = 8;
+constexpr uint64_t QuestionMask = (uint64_t(1) << QuestionBits) - 1;
+constexpr uint64_t FileMask = (uint64_t(1) << 52) - 1;
+
+// The client's own questions about a loaded file, asked in this order: the
+// last answer completes what the open needs.
+enum InfoQuestion : uint64_t {
+    InfoVid = 128,
+    InfoAlbumArt,
+    InfoDuration,
+    InfoContainerFps,
+    InfoFileFormat,
+};
 } // namespace
 
 MpvClient::MpvClient(std::shared_ptr<MpvLibrary> library, QObject* parent)
@@ -23,14 +39,19 @@ MpvClient::~MpvClient() {
 }
 
 bool MpvClient::start(Options options) {
+    return start(options, {}, {});
+}
+
+bool MpvClient::start(Options options, Options more, Options last) {
     if (m_mpv)
         return m_running;
     m_mpv = std::make_unique<MpvHandle>(m_library);
     if (!*m_mpv)
         return false;
     m_mpv->applySafeDefaults();
-    for (const auto& [name, value] : options)
-        m_mpv->setOption(name, value);
+    for (const Options& list : {options, more, last})
+        for (const auto& [name, value] : list)
+            m_mpv->setOption(name, value);
     if (!m_mpv->initialize())
         return false;
     m_mpv->setWakeupCallback(
@@ -42,6 +63,34 @@ bool MpvClient::start(Options options) {
         this);
     m_running = true;
     return true;
+}
+
+bool MpvClient::startPlayer(Video video) {
+    namespace N = MpvName;
+    const Options common = {
+        // At the end the player stays where it is; its user decides what
+        // comes next (another play or stop).
+        {N::KeepOpenPause, N::No},
+        // No messages of mpv's own drawn over the picture.
+        {N::OsdLevel, N::Zero},
+        {N::AudioPitchCorrection, N::Yes},
+        {N::HrSeek, N::Yes},
+        // Decoding stays on the processor: no probing for GPU decoders that a
+        // desktop machine may not have.
+        {N::Hwdec, N::No},
+        {N::GpuHwdecInterop, N::No},
+    };
+    // Frames are drawn on the UI thread, which must never wait for a frame's
+    // display time.
+    const Options rendered = {{N::Vo, N::VoLibmpv}, {N::VideoTimingOffset, N::Zero}};
+    // A plain window on the desktop (never the console's screen), also with
+    // a software renderer; with no display at all the sound still plays.
+    const Options ownWindow = {
+        {N::ForceWindow, N::No},      {N::Vo, N::VoWindowChain},
+        {N::GpuApi, N::GpuApiOpenGl}, {N::GpuContext, N::GpuContextChain},
+        {N::GpuSw, N::Yes},
+    };
+    return start(common, video == Video::Rendered ? rendered : ownWindow, {});
 }
 
 MpvClient::Refusal MpvClient::refusal(const QString& fileName) {
@@ -83,6 +132,7 @@ uint64_t MpvClient::load(const QString& path) {
     // "udp://..." as an address on the network.
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     const uint64_t id = ++m_lastLoad;
+    forgetFile();
     if (!m_mpv->commandAsync(id, {MpvName::LoadFile, name.constData()}))
         return 0;
     return id;
@@ -103,6 +153,72 @@ void MpvClient::trackLoad(const mpv_event& event) {
         }
     }
     emit loadAnswered(event.reply_userdata, entry);
+}
+
+void MpvClient::forgetFile() {
+    m_seeking = false;
+    ++m_file;
+    m_info = FileInfo{};
+}
+
+uint64_t MpvClient::questionId(uint64_t question) const {
+    return QuestionReply | ((m_file & FileMask) << QuestionBits) | (question & QuestionMask);
+}
+
+bool MpvClient::ask(uint64_t question, const char* name, mpv_format format) {
+    return m_running && m_mpv->getAsync(questionId(question), name, format);
+}
+
+bool MpvClient::askFileInfo() {
+    using namespace MpvName;
+    m_info = FileInfo{};
+    // Their change events may come after the open is complete: asked now,
+    // answered in this order.
+    return ask(InfoVid, Vid, MPV_FORMAT_STRING) &&
+           ask(InfoAlbumArt, CurrentVideoAlbumArt, MPV_FORMAT_STRING) &&
+           ask(InfoDuration, Duration, MPV_FORMAT_DOUBLE) &&
+           ask(InfoContainerFps, ContainerFps, MPV_FORMAT_DOUBLE) &&
+           ask(InfoFileFormat, FileFormat, MPV_FORMAT_STRING);
+}
+
+void MpvClient::trackAnswer(const mpv_event& event) {
+    const uint64_t id = event.reply_userdata;
+    if (event.event_id == MPV_EVENT_SET_PROPERTY_REPLY && id == PauseReplyId) {
+        if (m_pauseWrites > 0)
+            --m_pauseWrites;
+        return;
+    }
+    if (event.event_id != MPV_EVENT_GET_PROPERTY_REPLY || !event.data ||
+        (id & QuestionReply) != QuestionReply ||
+        ((id & ~QuestionReply) >> QuestionBits) != (m_file & FileMask))
+        return;
+    const auto& value = *static_cast<const mpv_event_property*>(event.data);
+    switch (id & QuestionMask) {
+    case InfoVid:
+        m_info.vid = stringOf(value);
+        break;
+    case InfoAlbumArt:
+        m_info.albumArt = stringOf(value) == QLatin1String(MpvName::Yes);
+        break;
+    case InfoDuration:
+        m_info.duration = doubleOf(value, 0);
+        break;
+    case InfoContainerFps:
+        m_info.containerFps = doubleOf(value, 0);
+        break;
+    case InfoFileFormat:
+        m_info.fileFormat = stringOf(value);
+        emit fileInfoKnown(m_info);
+        break;
+    default:
+        emit answered(id & QuestionMask, value);
+        break;
+    }
+}
+
+void MpvClient::writePause(bool paused) {
+    if (m_running && m_mpv->setFlagAsync(MpvName::Pause, paused, PauseReplyId))
+        ++m_pauseWrites;
 }
 
 bool MpvClient::seek(double seconds) {
@@ -138,6 +254,8 @@ void MpvClient::drainEvents() {
         trackSeek(next);
         if (alive)
             trackLoad(next);
+        if (alive)
+            trackAnswer(next);
         if (alive)
             emit eventArrived(next);
     }

@@ -21,8 +21,8 @@ MpvMovie::MpvMovie(std::shared_ptr<MpvLibrary> library, QWidget* parent)
         m_presentation.fileOpened();
         emit OnOpenComplete();
     });
-    connect(&m_session, &MpvSession::failed, this, [this](int code, const QString& description) {
-        emit OnError(code, description, QString::fromLatin1(ErrorSource));
+    connect(&m_session, &MpvSession::failed, this, [this](const MpvSession::Failure& failure) {
+        emit OnError(failure.code, failure.description, QString::fromLatin1(ErrorSource));
     });
     startAfterFirstPaint();
 }

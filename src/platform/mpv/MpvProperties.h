@@ -104,6 +104,8 @@ inline constexpr double MpegPsSeekOffset = 1.0;
 // Commands.
 inline constexpr char LoadFile[] = "loadfile";
 inline constexpr char Stop[] = "stop";
+// Sets a property to a value given as text.
+inline constexpr char Set[] = "set";
 // Opens the audio output again, trying the list from its start.
 inline constexpr char AoReload[] = "ao-reload";
 inline constexpr char Seek[] = "seek";

@@ -32,17 +32,9 @@ enum Observed : uint64_t {
     ObserveCurrentAo,
 };
 
-// What the session asks the player without waiting; the reply id is the
-// question with the number of the load it belongs to above it (askId()).
-enum Asked : uint64_t {
-    AskVid = 1,
-    AskDuration,
-    AskContainerFps,
-    AskFileFormat, // the last of a loaded file's questions
-    AskTimePos,
-    PauseWritten,
-};
-constexpr int AskedBits = 8;
+// What the session asks the player without waiting, besides what the open
+// needs (MpvClient::askFileInfo()).
+enum Asked : uint64_t { AskTimePos = 1 };
 
 // How long a file may take from the load to the open's end (its picture
 // size known, or its failure) before the open gives up: a local file opens
@@ -51,8 +43,10 @@ constexpr int DefaultOpenBoundMs = 20000;
 
 } // namespace
 
-MpvSession::MpvSession(std::shared_ptr<MpvLibrary> library, QObject* parent)
-    : QObject(parent), m_library(std::move(library)), m_openBoundMs(DefaultOpenBoundMs) {
+MpvSession::MpvSession(std::shared_ptr<MpvLibrary> library, Output output, LogCategory log,
+                       QObject* parent)
+    : QObject(parent), m_library(std::move(library)), m_output(output), m_log(log ? log : &lcMovie),
+      m_viewReady(output == Output::OwnWindow), m_openBoundMs(DefaultOpenBoundMs) {
     m_openBound.setSingleShot(true);
     connect(&m_openBound, &QTimer::timeout, this, &MpvSession::openTookTooLong);
 }
@@ -67,38 +61,26 @@ MpvHandle* MpvSession::player() const {
     return m_mpv;
 }
 
-bool MpvSession::start() {
+bool MpvSession::start(std::initializer_list<std::pair<const char*, const char*>> properties) {
     if (m_client)
         return m_engineReady;
     m_client = std::make_unique<MpvClient>(m_library);
     connect(m_client.get(), &MpvClient::eventArrived, this, &MpvSession::handleEvent);
     connect(m_client.get(), &MpvClient::seekLanded, this, &MpvSession::syncPosition);
     connect(m_client.get(), &MpvClient::loadAnswered, this, &MpvSession::loadAnswered);
-    namespace N = MpvName;
-    const bool running = m_client->start({
-        {N::Vo, N::VoLibmpv},
-        // At the end the player stays where it is; the control decides what
-        // comes next (another play or stop).
-        {N::KeepOpenPause, N::No},
-        // No messages of mpv's own drawn over the picture.
-        {N::OsdLevel, N::Zero},
-        // Frames are drawn on the UI thread, which must never wait for a
-        // frame's display time.
-        {N::VideoTimingOffset, N::Zero},
-        {N::AudioPitchCorrection, N::Yes},
-        {N::HrSeek, N::Yes},
-        // Decoding stays on the processor: no probing for GPU decoders that a
-        // desktop machine may not have.
-        {N::Hwdec, N::No},
-        {N::GpuHwdecInterop, N::No},
-    });
+    connect(m_client.get(), &MpvClient::answered, this, &MpvSession::handleAnswer);
+    connect(m_client.get(), &MpvClient::fileInfoKnown, this, &MpvSession::fileInfoKnown);
+    const bool running = m_client->startPlayer(m_output);
     m_mpv = m_client->player();
     // Without a running player every open fails with a clear error.
     if (!running) {
-        qCWarning(lcMovie) << (m_mpv ? "libmpv could not start its player"
-                                     : "libmpv could not make a player");
+        qCWarning(m_log) << (m_mpv ? "libmpv could not start its player"
+                                   : "libmpv could not make a player");
         return false;
     }
+    for (const auto& [name, value] : properties)
+        m_mpv->commandAsync(0, {MpvName::Set, name, value});
+    namespace N = MpvName;
     m_mpv->observe(ObservePause, N::Pause, MPV_FORMAT_FLAG);
     m_mpv->observe(ObserveTimePos, N::TimePos, MPV_FORMAT_DOUBLE);
     m_mpv->observe(ObserveDuration, N::Duration, MPV_FORMAT_DOUBLE);
@@ -117,7 +99,7 @@ bool MpvSession::start() {
 }
 
 void MpvSession::setViewReady(bool ready) {
-    m_viewReady = ready;
+    m_viewReady = ready || m_output == Output::OwnWindow;
     if (ready)
         startPendingLoad();
 }
@@ -165,60 +147,31 @@ void MpvSession::handleEvent(const mpv_event& event) {
             handleProperty(event.reply_userdata,
                            *static_cast<const mpv_event_property*>(event.data));
         break;
-    case MPV_EVENT_GET_PROPERTY_REPLY:
-        if (event.data)
-            handleAnswer(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
-        break;
-    case MPV_EVENT_SET_PROPERTY_REPLY:
-        if ((event.reply_userdata & ((uint64_t(1) << AskedBits) - 1)) == PauseWritten &&
-            m_pauseWrites > 0)
-            --m_pauseWrites;
+    case MPV_EVENT_SHUTDOWN:
+        if (!m_file.opened && (m_file.load != 0 || m_file.entry >= 0))
+            failNow(Failure::NotLoaded, MPV_ERROR_LOADING_FAILED,
+                    mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
         break;
     default:
         break;
     }
-}
-
-uint64_t MpvSession::askId(uint64_t question) const {
-    return (m_load << AskedBits) | question;
 }
 
 void MpvSession::loadAnswered(uint64_t id, int64_t entry) {
     if (id != m_file.load || m_file.failed)
         return;
     if (entry < 0) {
-        failNow(int(entry), mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
+        failNow(Failure::NotLoaded, int(entry),
+                mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
         return;
     }
     m_file.entry = entry;
 }
 
-void MpvSession::handleAnswer(uint64_t id, const mpv_event_property& value) {
-    // Answers about a file that was replaced meanwhile are not ours.
-    if (id >> AskedBits != m_load || !m_file.started)
-        return;
-    switch (id & ((uint64_t(1) << AskedBits) - 1)) {
-    case AskVid:
-        m_vid = MpvClient::stringOf(value);
-        break;
-    case AskDuration:
-        m_file.duration = MpvClient::doubleOf(value, m_file.duration);
-        break;
-    case AskContainerFps:
-        m_file.containerFps = MpvClient::doubleOf(value, m_file.containerFps);
-        break;
-    case AskFileFormat:
-        if (MpvClient::stringOf(value) == QLatin1String(MpvName::FormatMpegPs))
-            m_mpv->setDoubleAsync(MpvName::HrSeekDemuxerOffset, MpvName::MpegPsSeekOffset);
-        fileInfoKnown();
-        break;
-    case AskTimePos:
-        if (!m_client->seeking())
-            m_file.timePos = MpvClient::doubleOf(value, m_file.timePos);
-        break;
-    default:
-        break;
-    }
+void MpvSession::handleAnswer(uint64_t question, const mpv_event_property& value) {
+    // Answers about a file that was replaced before it started are not ours.
+    if (question == AskTimePos && m_file.started && !m_client->seeking())
+        m_file.timePos = MpvClient::doubleOf(value, m_file.timePos);
 }
 
 void MpvSession::handleFileLoaded() {
@@ -226,22 +179,25 @@ void MpvSession::handleFileLoaded() {
     if (!m_file.started || m_file.loadedEvent || m_file.failed)
         return;
     m_file.loadedEvent = true;
-    // What the open and positions in frames need, asked now without waiting
-    // (their change events may come after the open is complete); the answers
-    // come in this order.
-    using namespace MpvName;
-    m_mpv->getAsync(askId(AskVid), Vid, MPV_FORMAT_STRING);
-    m_mpv->getAsync(askId(AskDuration), Duration, MPV_FORMAT_DOUBLE);
-    m_mpv->getAsync(askId(AskContainerFps), ContainerFps, MPV_FORMAT_DOUBLE);
-    if (!m_mpv->getAsync(askId(AskFileFormat), FileFormat, MPV_FORMAT_STRING))
-        failNow(MPV_ERROR_LOADING_FAILED, mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
+    // What the open and positions in frames need.
+    if (!m_client->askFileInfo())
+        failNow(Failure::NotLoaded, MPV_ERROR_LOADING_FAILED,
+                mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
 }
 
-void MpvSession::fileInfoKnown() {
-    if (m_file.loaded || m_file.failed)
+void MpvSession::fileInfoKnown(const MpvClient::FileInfo& info) {
+    if (!m_file.started || m_file.loaded || m_file.failed)
         return;
+    m_vid = info.vid;
+    if (info.duration > 0)
+        m_file.duration = info.duration;
+    if (info.containerFps > 0)
+        m_file.containerFps = info.containerFps;
+    if (info.fileFormat == QLatin1String(MpvName::FormatMpegPs))
+        m_mpv->setDoubleAsync(MpvName::HrSeekDemuxerOffset, MpvName::MpegPsSeekOffset);
     m_file.loaded = true;
     m_file.hasVideo = !m_vid.isEmpty() && m_vid != QLatin1String("no");
+    m_file.albumArt = m_file.hasVideo && info.albumArt;
     if (m_reopen.active) {
         // Back after the view lost its render context: where it was, as it was.
         const Reopen was = m_reopen;
@@ -261,23 +217,34 @@ void MpvSession::handleEndFile(const mpv_event_end_file& endFile) {
         return;
     switch (endFile.reason) {
     case MPV_END_FILE_REASON_ERROR:
-        failNow(endFile.error, mpvErrorSentence(endFile.error, shownName()));
+        failNow(Failure::Error, endFile.error, mpvErrorSentence(endFile.error, shownName()));
         break;
     case MPV_END_FILE_REASON_REDIRECT:
         // A playlist (or a folder) names other files; the control plays only
         // the file it was given.
         m_mpv->commandAsync(0, {MpvName::Stop});
-        failNow(MPV_ERROR_UNKNOWN_FORMAT,
+        failNow(Failure::Playlist, MPV_ERROR_UNKNOWN_FORMAT,
                 tr("The file \"%1\" is a playlist, not a media file.").arg(shownName()));
         break;
-    case MPV_END_FILE_REASON_EOF:
+    case MPV_END_FILE_REASON_EOF: {
         // With keep-open the player stays at the end; should it leave the file
         // anyway, the play is over.
+        const bool running = !m_stopped && !m_paused;
         m_file.eof = true;
         m_stopped = true;
         m_paused = true;
+        if (!m_file.loaded)
+            failNow(Failure::Ended, MPV_ERROR_NOTHING_TO_PLAY,
+                    mpvErrorSentence(MPV_ERROR_NOTHING_TO_PLAY, shownName()));
+        else if (running)
+            emit playEnded();
         break;
+    }
     default:
+        // Stopped or ended by something else before it was open.
+        if (!m_file.opened)
+            failNow(Failure::Ended, MPV_ERROR_LOADING_FAILED,
+                    mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
         break;
     }
 }
@@ -286,7 +253,7 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
     if (id == ObservePause) {
         // While a pause of ours is on its way, what the player reports is
         // older than it.
-        if (m_pauseWrites == 0)
+        if (!m_client->pauseInFlight())
             m_paused = MpvClient::flagOf(property, m_paused);
         return;
     }
@@ -304,7 +271,7 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
         // A video whose picture cannot be decoded or shown loses its video
         // track before it could open.
         if (m_file.loaded && m_file.hasVideo && !m_file.opened && m_vid == QLatin1String("no"))
-            failNow(MPV_ERROR_VO_INIT_FAILED,
+            failNow(Failure::Picture, MPV_ERROR_VO_INIT_FAILED,
                     tr("The picture of \"%1\" cannot be shown: its video format is not "
                        "supported.")
                         .arg(shownName()));
@@ -358,12 +325,13 @@ void MpvSession::handleProperty(uint64_t id, const mpv_event_property& property)
 void MpvSession::maybeComplete() {
     if (!m_file.loaded || m_file.opened || m_file.failed)
         return;
-    if (m_file.hasVideo && (m_file.displayWidth <= 0 || m_file.displayHeight <= 0)) {
+    if (m_output == Output::Rendered && m_file.hasVideo &&
+        (m_file.displayWidth <= 0 || m_file.displayHeight <= 0)) {
         // The player has reached the end without a picture (a video track
         // with no frames): none will come.
         if (m_file.eof) {
-            qCWarning(lcMovie) << m_fileName << "reached its end before its first picture";
-            failNow(MPV_ERROR_NOTHING_TO_PLAY,
+            qCWarning(m_log) << m_fileName << "reached its end before its first picture";
+            failNow(Failure::Picture, MPV_ERROR_NOTHING_TO_PLAY,
                     mpvErrorSentence(MPV_ERROR_NOTHING_TO_PLAY, shownName()));
         }
         return;
@@ -377,11 +345,11 @@ void MpvSession::maybeComplete() {
 void MpvSession::openTookTooLong() {
     if (m_file.opened || m_file.failed || m_pendingLoad)
         return;
-    qCWarning(lcMovie) << "libmpv did not finish opening" << m_fileName << "in" << m_openBoundMs
-                       << "ms (loaded:" << m_file.loaded << "picture size:" << m_file.displayWidth
-                       << "x" << m_file.displayHeight << ")";
+    qCWarning(m_log) << "libmpv did not finish opening" << m_fileName << "in" << m_openBoundMs
+                     << "ms (loaded:" << m_file.loaded << "picture size:" << m_file.displayWidth
+                     << "x" << m_file.displayHeight << ")";
     m_mpv->commandAsync(0, {MpvName::Stop});
-    failNow(MPV_ERROR_LOADING_FAILED,
+    failNow(Failure::TooSlow, MPV_ERROR_LOADING_FAILED,
             tr("The file \"%1\" took too long to open.").arg(shownName()));
 }
 
@@ -389,24 +357,29 @@ void MpvSession::setOpenBound(int ms) {
     m_openBoundMs = ms;
 }
 
-void MpvSession::failNow(int code, const QString& description) {
+void MpvSession::failNow(Failure::Why why, int code, const QString& description) {
     if (m_file.failed)
         return;
     m_openBound.stop();
+    const bool afterOpen = m_file.opened;
     m_file.failed = true;
     m_pendingLoad = false;
     m_stopped = true;
     m_paused = true;
-    qCWarning(lcMovie) << "open or play failed:" << code << mpvErrorText(code, *m_library)
-                       << description;
-    emit failed(code, description);
+    qCWarning(m_log) << "open or play failed:" << code << mpvErrorText(code, *m_library)
+                     << description;
+    emit failed(Failure{why, code, description, m_refusal, afterOpen});
 }
 
-void MpvSession::failLater(int code, const QString& description) {
+void MpvSession::failLater(Failure::Why why, int code, const QString& description,
+                           const QString& refusal) {
     // Refusals found before the player sees the file are told from the event
     // loop, like the player's own errors, and only if no other file was asked
     // for meanwhile.
-    m_post.later([this, code, description] { failNow(code, description); });
+    m_post.later([this, why, code, description, refusal] {
+        m_refusal = refusal;
+        failNow(why, code, description);
+    });
 }
 
 QString MpvSession::shownName() const {
@@ -419,15 +392,16 @@ void MpvSession::setFileName(const QString& fileName) {
     m_pendingLoad = false;
     m_stopped = true;
     m_playsDone = 0;
+    m_refusal.clear();
     if (m_client)
-        m_client->forgetSeeks();
+        m_client->forgetFile();
     m_reopen = Reopen{};
     m_openBound.stop();
-    ++m_load;
     m_post.renew();
     emit fileChanged();
     if (!m_engineReady) {
-        failLater(MPV_ERROR_UNINITIALIZED, tr("The movie player could not be started."));
+        failLater(Failure::NotStarted, MPV_ERROR_UNINITIALIZED,
+                  tr("The movie player could not be started."));
         return;
     }
     if (fileName.isEmpty()) {
@@ -435,11 +409,12 @@ void MpvSession::setFileName(const QString& fileName) {
         return;
     }
     if (const MpvClient::Refusal refusal = MpvClient::refusal(fileName); !refusal.isNull()) {
-        qCWarning(lcMovie) << "refused" << fileName << "-" << refusal.reason;
+        qCWarning(m_log) << "refused" << fileName << "-" << refusal.reason;
         m_mpv->commandAsync(0, {MpvName::Stop});
-        failLater(refusal.code, refusal.message.isEmpty()
-                                    ? mpvErrorSentence(refusal.code, shownName())
-                                    : refusal.message);
+        failLater(Failure::Refused, refusal.code,
+                  refusal.message.isEmpty() ? mpvErrorSentence(refusal.code, shownName())
+                                            : refusal.message,
+                  refusal.message);
         return;
     }
     const QFileInfo info(fileName);
@@ -457,11 +432,10 @@ void MpvSession::startPendingLoad() {
     writePause(true);
     m_mpv->setDoubleAsync(MpvName::HrSeekDemuxerOffset, 0);
     // Answers about an earlier load of the same file (before the view was
-    // lost) are not about this one.
-    ++m_load;
+    // lost) are not about this one: the client forgets them with the load.
     m_file.load = m_client->load(m_loadPath);
     if (m_file.load == 0) {
-        failLater(MPV_ERROR_LOADING_FAILED,
+        failLater(Failure::NotLoaded, MPV_ERROR_LOADING_FAILED,
                   mpvErrorSentence(MPV_ERROR_LOADING_FAILED, shownName()));
         return;
     }
@@ -470,8 +444,7 @@ void MpvSession::startPendingLoad() {
 
 void MpvSession::writePause(bool paused) {
     m_paused = paused;
-    if (m_mpv->setFlagAsync(MpvName::Pause, paused, askId(PauseWritten)))
-        ++m_pauseWrites;
+    m_client->writePause(paused);
 }
 
 double MpvSession::frameRate() const {
@@ -533,7 +506,7 @@ void MpvSession::seekSeconds(double seconds) {
 }
 
 void MpvSession::syncPosition() {
-    m_mpv->getAsync(askId(AskTimePos), MpvName::TimePos, MPV_FORMAT_DOUBLE);
+    m_client->ask(AskTimePos, MpvName::TimePos, MPV_FORMAT_DOUBLE);
 }
 
 void MpvSession::endOfPlay() {
@@ -548,6 +521,7 @@ void MpvSession::endOfPlay() {
     }
     m_stopped = true;
     writePause(true);
+    emit playEnded();
 }
 
 int MpvSession::currentState() const {
@@ -574,7 +548,7 @@ void MpvSession::run() {
     // not there when it started; it stays silent until its audio output is
     // opened again, and the server may be back.
     if (m_currentAo == QLatin1String(MpvName::AoNull)) {
-        qCInfo(lcMovie) << "the sound plays nowhere; opening the sound output again";
+        qCInfo(m_log) << "the sound plays nowhere; opening the sound output again";
         m_mpv->commandAsync(0, {MpvName::AoReload});
     }
     writePause(false);

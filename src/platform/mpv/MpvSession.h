@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/UiPost.h"
+#include "platform/mpv/MpvClient.h"
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -9,15 +11,15 @@
 #include <memory>
 #include <mpv/client.h>
 
-class MpvClient;
 class MpvHandle;
 class MpvLibrary;
 
-// The movie control's session with libmpv: the player, its events and the
-// properties it observes, what is known about the file now asked for, the
-// movie's state, positions in the control's units, the rate and the count of
-// plays. It owns no widget: what is shown, and where, is the presentation's
-// (MpvPresentation).
+// The program's session with libmpv, under the movie control and the MCI
+// device's generic driver: the player, its events and the properties it
+// observes, what is known about the file now asked for, the state, positions
+// in the control's units, the rate and the count of plays. It owns no widget:
+// the movie control shows the video in its view (MpvPresentation); the
+// device's player shows it in a window of its own.
 //
 // UI thread only, and nothing here waits for the player: commands and
 // property writes go without waiting, and what the session must know of a
@@ -37,9 +39,12 @@ class MpvLibrary;
 // whatever the player does (a video that reaches its end before a picture
 // fails at once).
 //
-// A file opens only once a view can show its video: setViewReady(true). A view
-// that loses its render context (viewLost()) has the file opened again, where
-// and as it was, once it is back.
+// With a view (Output::Rendered), a file opens only once the view can show its
+// video: setViewReady(true); the open is over once the picture's size is
+// known. A view that loses its render context (viewLost()) has the file opened
+// again, where and as it was, once it is back. Without one
+// (Output::OwnWindow) a file opens at once, and the open is over once the
+// player has told what the file holds.
 class MpvSession final : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +58,7 @@ public:
         bool opened = false;      // opened() was sent
         bool failed = false;      // failed() was sent
         bool hasVideo = false;
+        bool albumArt = false; // the video is a picture attached to audio
         int64_t displayWidth = 0;
         int64_t displayHeight = 0;
         double duration = 0;
@@ -62,13 +68,42 @@ public:
         bool eof = false;
     };
 
-    // The player is made with `library` when the session starts.
-    explicit MpvSession(std::shared_ptr<MpvLibrary> library, QObject* parent = nullptr);
+    // Where the video is shown: in the control's view (rendered for it), or
+    // in a window of the player's own.
+    using Output = MpvClient::Video;
+
+    // Why an open, or a play, failed; `description` says it in the movie
+    // control's words, `code` is libmpv's error.
+    struct Failure {
+        enum Why {
+            NotStarted, // the player could not be started
+            Refused,    // the file was not given to the player (see MpvClient::refusal)
+            NotLoaded,  // the player refused to load it, or ended
+            Error,      // the player failed on the file: `code`
+            Playlist,   // the file names other files
+            Ended,      // the player left the file before it was open
+            TooSlow,    // the open took longer than its bound
+            Picture,    // the picture cannot be shown (view only)
+        };
+        Why why = Error;
+        int code = 0;
+        QString description;
+        QString refusal; // Refused: the refusal's own message, if it has one
+        bool afterOpen = false;
+    };
+
+    using LogCategory = const QLoggingCategory& (*)();
+
+    // The player is made with `library` when the session starts; the real
+    // reasons of failures go to `log`.
+    explicit MpvSession(std::shared_ptr<MpvLibrary> library, Output output = Output::Rendered,
+                        LogCategory log = nullptr, QObject* parent = nullptr);
     ~MpvSession() override;
 
-    // Makes and starts the player, once; false when libmpv could not, and
-    // every open then fails with a clear error.
-    bool start();
+    // Makes and starts the player, once, and sets `properties` on it (a
+    // window's title, say); false when libmpv could not, and every open then
+    // fails with a clear error.
+    bool start(std::initializer_list<std::pair<const char*, const char*>> properties = {});
     bool isStarted() const;
     // The player runs: start() succeeded.
     bool isRunning() const { return m_engineReady; }
@@ -120,9 +155,12 @@ public:
     void setOpenBound(int ms);
 
 signals:
-    // The file is open and its picture size known (OnOpenComplete).
+    // The file is open and, with a view, its picture size known
+    // (OnOpenComplete).
     void opened();
-    void failed(int code, const QString& description);
+    void failed(const MpvSession::Failure& failure);
+    // The last play has run to the end: the session stands stopped there.
+    void playEnded();
     // The picture's size changed after the open.
     void pictureSizeChanged();
     // Another file was asked for; nothing is known about it yet.
@@ -133,17 +171,17 @@ private:
     void handleProperty(uint64_t id, const mpv_event_property& property);
     void handleEndFile(const mpv_event_end_file& endFile);
     void handleFileLoaded();
-    void handleAnswer(uint64_t id, const mpv_event_property& value);
+    void handleAnswer(uint64_t question, const mpv_event_property& value);
     void loadAnswered(uint64_t id, int64_t entry);
-    void fileInfoKnown();
+    void fileInfoKnown(const MpvClient::FileInfo& info);
     void openTookTooLong();
-    uint64_t askId(uint64_t question) const;
     void writePause(bool paused);
 
     void startPendingLoad();
     void maybeComplete();
-    void failNow(int code, const QString& description);
-    void failLater(int code, const QString& description);
+    void failNow(Failure::Why why, int code, const QString& description);
+    void failLater(Failure::Why why, int code, const QString& description,
+                   const QString& refusal = QString());
     QString shownName() const;
 
     void seekSeconds(double seconds);
@@ -154,6 +192,8 @@ private:
     double fromUnit(double value) const;
 
     const std::shared_ptr<MpvLibrary> m_library;
+    const Output m_output;
+    const LogCategory m_log;
     std::unique_ptr<MpvClient> m_client;
     MpvHandle* m_mpv = nullptr; // the client's player, once started
     bool m_engineReady = false;
@@ -164,6 +204,7 @@ private:
 
     QString m_fileName;
     QString m_loadPath;
+    QString m_refusal; // the message of the refusal being told
     bool m_pendingLoad = false;
     FileState m_file;
     QString m_vid;
@@ -177,8 +218,6 @@ private:
     };
     Reopen m_reopen;
 
-    // Counts the loads, so that answers about an earlier one are known.
-    uint64_t m_load = 0;
     QTimer m_openBound;
     int m_openBoundMs;
     QString m_currentAo;
@@ -187,7 +226,6 @@ private:
 
     bool m_stopped = true;
     bool m_paused = true;
-    int m_pauseWrites = 0; // pause writes the player has not answered yet
     int m_playCount = 1;
     int m_playsDone = 0;
     double m_selectionStart = 0;

@@ -53,10 +53,8 @@ QString FindOnPath(const QString& name) {
     return {};
 }
 
-void ShellLaunch(const QString& file, const QStringList& parameters, const QString& directory,
-                 int showCommand) {
-    // Where and how large a new window shows is the window manager's choice.
-    Q_UNUSED(showCommand);
+// Where and how large a new window shows is the window manager's choice.
+void ShellLaunch(const QString& file, const QStringList& parameters, const QString& directory) {
     if (IsAddress(file)) {
         if (!QDesktopServices::openUrl(QUrl(file, QUrl::StrictMode)))
             qCWarning(lcDesktop) << "The desktop could not open" << file;
@@ -108,7 +106,7 @@ void TMainForm::Help2Click() {
     if (contents.isEmpty())
         qCWarning(lcDesktop) << "The help book is not installed";
     if (!contents.isEmpty() && !FindOnPath(QString::fromLatin1(HelpOpener)).isEmpty()) {
-        ShellLaunch(QString::fromLatin1(HelpOpener), {contents}, QString(), SW_SHOWNORMAL);
+        ShellLaunch(QString::fromLatin1(HelpOpener), {contents}, QString());
         return;
     }
     // Without an opener the program's own help window shows the contents, and
@@ -132,13 +130,13 @@ void TMainForm::About1Click() {
 }
 
 void TMainForm::TechSupport1Click() {
-    ShellLaunch(MakerSiteAddress(QStringLiteral("/mts/support.htm")), {}, QString(), SW_SHOWNORMAL);
+    ShellLaunch(MakerSiteAddress(QStringLiteral("/mts/support.htm")), {}, QString());
 }
 
 void TMainForm::VistrelHomePage1Click() {
-    ShellLaunch(MakerSiteAddress(QStringLiteral("/vistrel")), {}, QString(), SW_SHOWNORMAL);
+    ShellLaunch(MakerSiteAddress(QStringLiteral("/vistrel")), {}, QString());
 }
 
 void TMainForm::MTS2Click() {
-    ShellLaunch(MakerSiteAddress(QStringLiteral("/")), {}, QString(), SW_SHOWNORMAL);
+    ShellLaunch(MakerSiteAddress(QStringLiteral("/")), {}, QString());
 }

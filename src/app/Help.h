@@ -10,17 +10,13 @@ inline constexpr char MakerSiteHost[] = "www.morvane.com";
 // A full web address on the maker's site; `path` starts with "/".
 QString MakerSiteAddress(const QString& path);
 
-// The show command of a launched program: a normal window.
-inline constexpr int SW_SHOWNORMAL = 1;
-
 // Hands a web address, a document or a program to the desktop and returns at
 // once. A web address (or any URL) opens through the desktop's handler for its
 // scheme; a program named without a folder is found on the PATH only, never in
 // the current folder, and starts with `parameters` as its argument list in
 // `directory` (empty: ours). Failures are logged, never reported: the desktop
 // or the started program says what it has to say.
-void ShellLaunch(const QString& file, const QStringList& parameters, const QString& directory,
-                 int showCommand);
+void ShellLaunch(const QString& file, const QStringList& parameters, const QString& directory);
 
 // The executable `name` (no folder) in the absolute folders of the PATH, or an
 // empty text. Empty and relative PATH entries are skipped.

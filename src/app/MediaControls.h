@@ -30,10 +30,10 @@ struct MediaControlsState {
 };
 
 // The player's commands as the desktop asks for them. Each one runs the
-// handler of the window's matching command, through the window's handler
-// guard, and only while the player offers that command; nothing runs while one of the
-// window's dialogs or message boxes is open, as the user could not reach the
-// window either.
+// player's matching command through the window's handler guard (the window
+// shows what changed from the player's signals), and only while the player
+// offers that command; nothing runs while one of the window's dialogs or
+// message boxes is open, as the user could not reach the window either.
 class MediaControls {
 public:
     explicit MediaControls(WindowCommands& window);

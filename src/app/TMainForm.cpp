@@ -2,6 +2,7 @@
 
 #include "app/Guard.h"
 #include "app/TOpenDialog.h"
+#include "app/form/PlaybackText.h"
 #include "platform/widgets/EditKeys.h"
 #include "platform/widgets/Fonts.h"
 #include "platform/widgets/MenuClicks.h"
@@ -87,6 +88,9 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
     MediaPlayer1->setParent(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     m_player = new Player(*Movie1, *MediaPlayer1, this);
+    // The engines' events run as handlers do: an error ends that work only
+    // and shows in the standard error box.
+    m_player->setEventRunner([this](const std::function<void()>& event) { m_guard->Run(event); });
     // The silver frame takes no input of its own; the movie control inside
     // it does.
     ui->SilverPanel->setTakesInput(false);
@@ -102,6 +106,7 @@ TMainForm::TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent)
     Timer1->setInterval(TimerInterval);
 
     connectHandlers();
+    connectPlayer();
     Timer1->start();
 
     m_created = true;
@@ -202,22 +207,35 @@ void TMainForm::connectHandlers() {
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, guarded(&TMainForm::Edit1Change));
 
-    // The tick shows what the engines did on their own, as the player reads
-    // and reports it.
+    // The tick asks the player to tick and shows what it found.
     connect(Timer1, &QTimer::timeout, this,
             [this] { m_guard->RunTick([this] { Timer1Timer(); }); });
+}
 
-    connect(Movie1, &TActiveMovie::OnOpenComplete, this, guarded(&TMainForm::Movie1OpenComplete));
-    connect(Movie1, &TActiveMovie::OnError, this,
-            [this](int sCode, const QString& description, const QString& source) {
-                m_guard->Run([&] { Movie1Error(sCode, description, source); });
+// The window shows what the player tells.
+void TMainForm::connectPlayer() {
+    Player* player = m_player;
+    connect(player, &Player::kindChosen, this, &TMainForm::showKind);
+    connect(player, &Player::opening, this,
+            [this](const QString& fileName) { ui->FilePlaying->setText(FileNamePart(fileName)); });
+    connect(player, &Player::mediaTaken, this, &TMainForm::showMediaTaken);
+    connect(player, &Player::movieReady, this, &TMainForm::Movie1OpenComplete);
+    connect(player, &Player::discPlayStarted, this,
+            [this] { ui->FilePlaying->setText(tr("CD Audio File")); });
+    connect(player, &Player::displayed, this, &TMainForm::showDisplay);
+    connect(player, &Player::reachableChanged, this, &TMainForm::showReachable);
+    connect(player, &Player::loopChanged, this, &TMainForm::showLoop);
+    connect(player, &Player::shuffleChanged, this, &TMainForm::showShuffle);
+    connect(player, &Player::unitChanged, this, &TMainForm::showUnit);
+    connect(player, &Player::sizeChanged, this, &TMainForm::showSize);
+    connect(player, &Player::rateChanged, this, &TMainForm::showRate);
+    connect(player, &Player::openFailed, this,
+            [this](Player::OpenFailure failure, const QString&, const QString& description) {
+                if (failure == Player::OpenFailure::Movie)
+                    Movie1Error(description);
+                else
+                    MCIErrorTrap();
             });
-    connect(MediaPlayer1, &TMediaPlayer::OnNotify, this, guarded(&TMainForm::MediaPlayer1Notify));
-    connect(MediaPlayer1, &TMediaPlayer::OnOpenComplete, this,
-            guarded(&TMainForm::MediaPlayer1OpenComplete));
-    connect(MediaPlayer1, &TMediaPlayer::OnOpenError, this, [this](const QString& message) {
-        m_guard->Run([&] { MediaPlayer1OpenError(message); });
-    });
 }
 
 void TMainForm::RunHandler(const std::function<void()>& handler) {
@@ -227,26 +245,24 @@ void TMainForm::RunHandler(const std::function<void()>& handler) {
 void TMainForm::RunCommand(Command command) {
     switch (command) {
     case Command::Play:
-        PlayBtnClick();
+        m_player->play();
         break;
     case Command::Pause:
-        PauseBtnClick();
+        m_player->pause();
         break;
     case Command::Stop:
-        StopBtnClick();
+        m_player->stop();
         break;
     case Command::Forward:
-        ForwardBtnClick();
+        m_player->forward();
         break;
     case Command::Rewind:
-        RewindBtnClick();
+        m_player->rewind();
         break;
     case Command::Exit:
         Exit1Click();
         break;
-    case Command::Open:
-    case Command::CueForward:
-    case Command::CueReview:
+    default:
         break;
     }
 }
@@ -272,7 +288,6 @@ void TMainForm::FormCreate() {
     OpenFileDialog->SetFilterIndex(9);
 
     State.ProgressBarOn = true;
-    State.VideoSizeStep = 0;
 
     UncheckAllMedia();
     CleanUpForm();

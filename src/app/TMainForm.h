@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Help.h"
-#include "app/PlayerState.h"
+#include "app/ViewState.h"
 #include "app/WindowCommands.h"
 #include "core/Player.h"
 #include "platform/TActiveMovie.h"
@@ -31,9 +31,6 @@ class MenuClicks;
 class TMainForm : public QMainWindow, public WindowCommands {
     Q_OBJECT
 public:
-    // What an entry of the Media menu sets up (MediaSelection.cpp).
-    struct MediaKind;
-
     // Takes ownership of both engines. Movie1 becomes the child of SilverPanel.
     TMainForm(TActiveMovie* movie, TMediaPlayer* player, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -142,21 +139,29 @@ private:
     void RunCommand(Command command) override;
     void Raise() override;
 
-    // Events.
+    // What the player tells.
     void Movie1OpenComplete();
-    void Movie1Error(int SCode, const QString& Description, const QString& Source);
-    void MediaPlayer1Notify();
-    // The end of a device open that went on after Open returned (the generic
-    // driver's): shown as a completed open is, or reported as a failed one.
-    void MediaPlayer1OpenComplete();
-    void MediaPlayer1OpenError(const QString& message);
+    void Movie1Error(const QString& Description);
+    void MCIErrorTrap();
+    void showKind(Player::Kind kind);
+    void showMediaTaken(MediaRoute route);
+    // The commands the player offers, on their menu entries and the cue box;
+    // the buttons copy them at once when all are switched together, else at
+    // the next tick.
+    void showReachable();
+    void showLoop(bool on);
+    void showShuffle(bool on);
+    void showUnit(int unit);
+    void showSize(int step);
+    void showRate(double rate);
+    // Shows what a status display shows.
+    void showDisplay(const Player::Display& display);
 
     // Shared methods.
     void CleanUpForm();
-    void DoubleCheckExtension();
-    void UncheckEmAll();
-    void CheckEmAll();
-    void MIDIDisplay();
+    void CDDisplay(const Player::DiscReading& disc);
+    void MIDIDisplay(const Player::Reading& reading);
+    void MovieDisplay(const Player::Reading& reading);
     // The picture of SilverPanel at its size: bevels, silver frame and the
     // movie control's current frame in its place.
     QImage SilverPanelPicture();
@@ -164,42 +169,20 @@ private:
     void FormCreate();
     void FormResize();
     void FormClose();
-    // The two halves of the Open command around its dialog.
-    void StopDeviceForOpen();
-    void OpenChosenFile();
     void UncheckAllMedia();
-    void OpenMovie();
-    void OpenCD();
-    void OpenWavAudio();
-    void OpenAudio();
-    void OpenOther();
-    void MCIErrorTrap();
-    void CDNextTrack();
-    void CDPriorTrack();
-    void ShuffleCheck();
-    void LoopCheck();
-    void CDDisplay();
-    void MovieDisplay();
     // The printer the print dialog offers, made when first needed.
     QPrinter& PrintDialog1();
+    // The steps a button shares with its menu entry.
+    void toggleGauge();
+    void snapshot();
+    void toWallpaper();
+    void toPrinter();
+    void chooseSpeed(double rate);
 
     void connectHandlers();
+    void connectPlayer();
     void fitOuterSize();
-    // Starts play and shows it (the disc names itself again).
-    void startPlay();
-    // Chooses the disc from the Media menu and opens it, as its entry does.
-    void reopenDisc();
-    // Shows the unit the movie control now counts in.
-    void switchMovieUnit();
-    void selectMedia(QAction* item, const MediaKind& kind);
-    void resetDisplayMode();
-    void openOther(bool viaDevice);
-    void giveToMovieControl();
-    void showMovieFileName();
-    // Opens the device and runs what follows a successful open; any failure on
-    // the way is reported by MCIErrorTrap, which ends the program.
-    template <class Steps> void openDeviceGuarded(Steps steps);
-    // Reports a failed open, ends the program and the handler under way.
+    // Reports a failed open and ends the program.
     void reportAndEnd(const QStringList& lines);
     // Shows num / den * 100 on the gauge.
     void setGauge(double num, double den);
@@ -211,7 +194,7 @@ private:
     QTimer* Timer1 = nullptr;
     TOpenDialog* OpenFileDialog = nullptr;
     QImage FrameBitmap;
-    PlayerState State;
+    ViewState State;
     TMediaAboutBox* MediaAboutBox = nullptr;
 
     // Shows a modal error box with one OK button; tests replace it.

@@ -16,9 +16,9 @@ public:
     virtual Player& player() const = 0;
     // Chooses one of the speeds of the Movie menu as its entry's click does.
     virtual void ChooseSpeed(double rate) = 0;
-    // Runs the handler of the command's button (Exit: its menu entry), as a
-    // click does; the caller runs it inside RunHandler. Open has no handler
-    // here: OpenNamedFile takes its road.
+    // Runs the player's command (Exit: the window's, as its menu entry does);
+    // the caller runs it inside RunHandler. Open has no command here:
+    // OpenNamedFile takes its road.
     virtual void RunCommand(Command command) = 0;
     // Runs work from outside the window through the window's handler guard.
     virtual void RunHandler(const std::function<void()>& handler) = 0;

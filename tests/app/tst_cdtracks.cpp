@@ -209,13 +209,13 @@ void TstCDTracks::endOfLastTrack() {
 
     FormFixture f;
     OpenDisc(f, Tracks);
-    f->player().setShuffleSeed([] { return 3u; }); // picks track 3
+    // The first pick plays the last track, the ones after it track 3.
+    f->player().setShuffleSeed(
+        [picks = 0]() mutable { return SeedPicking(picks++ == 0 ? 5 : 3, 5); });
     if (loop)
         f->LoopBtnClick();
     if (shuffle)
         f->ShuffleBtnClick();
-    // As if the last pick had been the last track.
-    f->player().setPlayTrack(5);
     PlayFrom(f, 5, 30 * 75);
     QCOMPARE(f->player().currentTrack(), 5);
 

@@ -346,7 +346,7 @@ void TstHelp::shellLaunchStartsProgramsWithoutAShell() {
     // Arguments reach the program as they are, in the folder asked for.
     const QStringList arguments = {QStringLiteral("a b"), QStringLiteral("$(touch made1)"),
                                    QStringLiteral("; touch made2"), QStringLiteral("*")};
-    ShellLaunch(QStringLiteral("recorder"), arguments, stubs.work(), SW_SHOWNORMAL);
+    ShellLaunch(QStringLiteral("recorder"), arguments, stubs.work());
     QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 1, EventWaitMs);
     QCOMPARE(stubs.calls().first(), arguments + QStringList{"dir=" + stubs.work()});
     QVERIFY(QDir(stubs.work()).entryList(QDir::Files).isEmpty());
@@ -354,9 +354,9 @@ void TstHelp::shellLaunchStartsProgramsWithoutAShell() {
 
     // A program in the current folder, or nowhere, is not started; nothing
     // is reported and the caller goes on.
-    ShellLaunch(QStringLiteral("local"), {}, QString(), SW_SHOWNORMAL);
-    ShellLaunch(QStringLiteral("no-such-program"), {}, QString(), SW_SHOWNORMAL);
-    ShellLaunch(QStringLiteral("recorder"), {QStringLiteral("second")}, QString(), SW_SHOWNORMAL);
+    ShellLaunch(QStringLiteral("local"), {}, QString());
+    ShellLaunch(QStringLiteral("no-such-program"), {}, QString());
+    ShellLaunch(QStringLiteral("recorder"), {QStringLiteral("second")}, QString());
     QTRY_COMPARE_WITH_TIMEOUT(stubs.calls().size(), 2, EventWaitMs);
     QCOMPARE(stubs.calls().at(1).first(), QStringLiteral("second"));
 }

@@ -3,6 +3,7 @@
 #include "app/TOpenDialog.h"
 #include "support/FormFixture.h"
 #include "support/PaintCounter.h"
+#include "support/PlaybackSetup.h"
 #include "support/Waits.h"
 #include "ui_main_form.h"
 
@@ -158,20 +159,20 @@ void TstMainForm::resizingTheWindowLaysItOut() {
 
 void TstMainForm::startState() {
     FormFixture f;
-    const PlayerState& s = f.state();
+    const ViewState& s = f.state();
     const Player& player = f->player();
     QCOMPARE(player.route(), mrNone);
     QVERIFY(s.ProgressBarOn);
     QVERIFY(!player.loopOn() && !player.shuffleOn() && !player.discEjected());
     QVERIFY(!player.movieOpen() && !player.onDevice());
-    QCOMPARE(s.VideoSizeStep, 0);
+    QCOMPARE(player.sizeStep(), 0);
     QCOMPARE(player.trackCount(), 0);
     QCOMPARE(player.currentTrack(), 0);
     QCOMPARE(player.playTrack(), 0);
     QCOMPARE(player.cueInterval(), 1.0);
     QCOMPARE(s.PositionDecimals, 2);
     QCOMPARE(s.PositionUnitText, QStringLiteral("Seconds: "));
-    QVERIFY(s.FileExtension.isEmpty());
+    QVERIFY(player.extension().isEmpty());
 
     QCOMPARE(f->windowTitle(), QStringLiteral("Vistrel"));
     QCOMPARE(f->size(), QSize(640, 480));
@@ -295,29 +296,32 @@ void TstMainForm::availabilitySwitches() {
     FormFixture f;
     f.ui().ProgressBar1->setEnabled(false); // neither routine touches it
 
-    // Each shows what the player offers: the commands once an engine has
-    // taken media, none once they are withdrawn.
-    f->player().giveToMovie(QString());
-    f.checkEmAll();
+    // The entries show what the player offers: every command once an engine
+    // has taken media (the buttons follow at once), then a movie takes off
+    // Shuffle, whose button follows at the next tick.
+    OpenThroughDialog(f, QStringLiteral("clip.avi"));
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
             continue;
-        QVERIFY2(action(f, twin[0])->isEnabled(), twin[0]);
+        const bool shuffle = QLatin1String(twin[0]) == QLatin1String("Shuffle1");
+        QVERIFY2(action(f, twin[0])->isEnabled() == !shuffle, twin[0]);
         QVERIFY2(control(f, twin[1])->isEnabled(), twin[1]); // copied at once
     }
     QVERIFY(f.ui().Edit1->isEnabled());
     QVERIFY(!f.ui().ProgressBar1->isEnabled());
     QVERIFY(!f.ui().BarGuageBtn->isEnabled());
 
+    // None once they are withdrawn for another open: the buttons follow at
+    // once.
     f.ui().ProgressBar1->setEnabled(true);
-    f->player().withdrawCommands();
-    f.uncheckEmAll();
+    OpenMidi(f);
+    f.cancelDialog();
+    f->Open1Click();
     for (const auto& twin : Twins) {
         if (QLatin1String(twin[0]) == QLatin1String("ProgressBar1"))
             continue;
         QVERIFY2(!action(f, twin[0])->isEnabled(), twin[0]);
-        // The buttons wait for the next copy.
-        QVERIFY2(control(f, twin[1])->isEnabled(), twin[1]);
+        QVERIFY2(!control(f, twin[1])->isEnabled(), twin[1]);
     }
     QVERIFY(!f.ui().Edit1->isEnabled());
     QVERIFY(f.ui().ProgressBar1->isEnabled());
@@ -340,12 +344,11 @@ void TstMainForm::buttonsFollowWithinOneTick() {
     for (const auto& twin : Twins)
         QVERIFY2(control(f, twin[1])->isEnabled() == action(f, twin[0])->isEnabled(), twin[1]);
 
-    // After an open, what the open routine switched off after CheckEmAll
+    // After an open, what the open took off after switching everything on
     // stays reachable on its button until the next tick.
     f.timer()->stop();
-    f->player().giveToMovie(QString());
-    f.checkEmAll();
-    f.ui().Shuffle1->setEnabled(false);
+    OpenThroughDialog(f, QStringLiteral("clip.avi"));
+    QVERIFY(!f.ui().Shuffle1->isEnabled());
     QVERIFY(f.ui().ShuffleBtn->isEnabled());
     f->Timer1Timer();
     QVERIFY(!f.ui().ShuffleBtn->isEnabled());

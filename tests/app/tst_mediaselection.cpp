@@ -225,10 +225,11 @@ void TstMediaSelection::extension() {
     QFETCH(MediaRoute, route);
 
     FormFixture f;
-    f.dialog()->SetFileName(fileName);
-    f.doubleCheckExtension();
+    // The disc's kind opens the disc at once.
+    f.drivers->setScript(MciDriverFactory::CDAudio, FakeMciDriver::Script::cd({200}));
+    QCOMPARE(Player::ExtensionOf(fileName), extension);
+    f->player().choose(Player::KindOfExtension(extension));
 
-    QCOMPARE(f.state().FileExtension, extension);
     QCOMPARE(f->player().route(), route);
     QCOMPARE(checkedMediaItems(f), QStringList{checked});
 }
@@ -238,8 +239,7 @@ void TstMediaSelection::extensionReplacesTheMenuChoice() {
     f.ui().MIDI1->trigger();
     QCOMPARE(f->player().route(), mrAudio);
 
-    f.dialog()->SetFileName(QStringLiteral("/m/clip.avi"));
-    f.doubleCheckExtension();
+    f->player().choose(Player::KindOfExtension(Player::ExtensionOf(QStringLiteral("/m/clip.avi"))));
     QCOMPARE(f->player().route(), mrMovie);
     QCOMPARE(checkedMediaItems(f), QStringList{QStringLiteral("VideoAVI1")});
     // The device keeps the type the AVI entry gave it.
@@ -247,8 +247,8 @@ void TstMediaSelection::extensionReplacesTheMenuChoice() {
 
     // Other after MIDI leaves the device at the sequencer.
     f.ui().MIDI1->trigger();
-    f.dialog()->SetFileName(QStringLiteral("/m/notes.txt"));
-    f.doubleCheckExtension();
+    f->player().choose(
+        Player::KindOfExtension(Player::ExtensionOf(QStringLiteral("/m/notes.txt"))));
     QCOMPARE(f->player().route(), mrOther);
     QCOMPARE(f.player->DeviceType(), dtSequencer);
 }

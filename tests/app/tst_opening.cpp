@@ -294,7 +294,7 @@ void TstOpening::cdaFileOpensTheDiscTwice() {
     QCOMPARE(f.drivers->created(), 2);
     QCOMPARE(f.drivers->kinds().last(), MciDriverFactory::CDAudio);
     QCOMPARE(f.player->Mode(), mpPlaying);
-    QCOMPARE(f.state().FileExtension, QStringLiteral(".CDA"));
+    QCOMPARE(f->player().extension(), QStringLiteral(".CDA"));
     QVERIFY(f.ui().CDAudio1->isChecked());
 }
 

@@ -18,7 +18,7 @@ namespace {
 QString Outcome(FormFixture& f) {
     QStringList lines;
     lines << QStringLiteral("route %1").arg(int(f->player().route()))
-          << QStringLiteral("extension %1").arg(f.state().FileExtension)
+          << QStringLiteral("extension %1").arg(f->player().extension())
           << QStringLiteral("label %1").arg(f.ui().FilePlaying->text())
           << QStringLiteral("movie %1 %2 %3")
                  .arg(f.movie->Enabled())

@@ -191,8 +191,9 @@ void TstStatus::deviceTexts() {
     }
     driver->setPosition(position);
     // The display shows the player's reading, as after every command and tick.
-    f->player().poll();
-    f.midiDisplay();
+    // Play was pressed: the tick shows the device.
+    f.player->SetNotify(true);
+    f->Timer1Timer();
 
     QCOMPARE(f.ui().Time->text(), time);
     QCOMPARE(f.ui().TrackLength->text(), trackLength);
@@ -378,10 +379,11 @@ void TstStatus::failedReopenEndsTheTick() {
         disc->setTrayOpen(false);
     } else {
         f->LoopBtnClick();
+        // The pick plays the last track.
+        f->player().setShuffleSeed([] { return SeedPicking(2, 2); });
         if (how == QLatin1String("end"))
             f->ShuffleBtnClick();
         disc = f.drivers->last();
-        f->player().setPlayTrack(2);
         disc->setPosition(15 * 75);
         f->Timer1Timer();
         if (how == QLatin1String("stopped"))

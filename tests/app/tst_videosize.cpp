@@ -62,7 +62,7 @@ void TstVideoSize::sizeCycle() {
         QCOMPARE(ui.ScreenSizeBtn->text(), QString::fromLatin1(row.caption));
         QVERIFY2(f.movie->movieWindowSize == row.windowSize, qPrintable(where));
         QVERIFY2(f.movie->fullScreen == row.fullScreen, qPrintable(where));
-        QCOMPARE(f.state().VideoSizeStep, press % 6);
+        QCOMPARE(f->player().sizeStep(), press % 6);
         // The silver frame fits the picture after every step.
         const QSize picture = f.movie->windowSizes.value(row.windowSize);
         QCOMPARE(f.movie->size(), picture);
@@ -108,7 +108,7 @@ void TstVideoSize::sizeAndSpeedSurviveAnotherOpen() {
 
     OpenThroughDialog(f, QStringLiteral("other.mov"));
     QCOMPARE(ui.ScreenSizeBtn->text(), QStringLiteral("Sixteenth Screen"));
-    QCOMPARE(f.state().VideoSizeStep, 2);
+    QCOMPARE(f->player().sizeStep(), 2);
     QVERIFY(ui.msTwiceBtn->isChecked());
     QVERIFY(ui.MS20X->isChecked());
     // Opening sends no rate; the next one goes when the selection changes.

@@ -168,7 +168,7 @@ void TstWholeProgram::exitAtFullScreenEndsTheProgram() {
     QTRY_VERIFY_WITH_TIMEOUT(p->player().movieOpen(), EventWaitMs);
     p.ui().PlayBtn->click();
     // The size button's last step is full screen.
-    while (!p.movie()->FullScreenMode() && p.state().VideoSizeStep < 10)
+    while (!p.movie()->FullScreenMode() && p->player().sizeStep() < 10)
         p.ui().ScreenSizeBtn->click();
     QVERIFY(p.movie()->FullScreenMode());
     // Exit from the menu, with the program's own ending: a quit of the event

@@ -5,10 +5,12 @@
 #include "fakes/FakeMciDriver.h"
 #include "fakes/FakeMovie.h"
 #include "platform/VistrelError.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 
 namespace {
 
@@ -36,40 +38,32 @@ struct Bench {
             f.write("fake media");
         return path;
     }
+    // A file of the route's kind, opened as the Open command opens it.
     void openMovie(MediaRoute route) {
-        player.select(route);
-        player.switchOff();
-        QObject::connect(&movie, &TActiveMovie::OnOpenComplete, &player, &Player::movieOpened,
-                         Qt::UniqueConnection);
-        player.giveToMovie(file(QStringLiteral("clip.avi")));
+        player.open(file(route == mrWavAudio ? QStringLiteral("tone.wav")
+                         : route == mrOther  ? QStringLiteral("clip.webm")
+                                             : QStringLiteral("clip.avi")));
         movie.position = 4;
         movie.selectionStart = 0.5;
         movie.clearLog();
     }
     void openMidi(qint64 lengthMs = 60000) {
         drivers->setScript(MciDriverFactory::Sequencer, FakeMciDriver::Script::file(lengthMs));
-        player.select(mrAudio, dtSequencer);
-        player.switchOff();
-        player.switchToDevice(file(QStringLiteral("song.mid")));
-        player.openDevice();
+        player.open(file(QStringLiteral("song.mid")));
         drivers->last()->clearCalls();
     }
+    // The disc, chosen from the Media menu: it opens and plays at once; here
+    // the device is then stopped at the disc's start, as if by itself.
     void openDisc(const QVector<int>& trackSeconds = {200, 185, 240}) {
         drivers->setScript(MciDriverFactory::CDAudio, FakeMciDriver::Script::cd(trackSeconds));
-        player.select(mrCD, dtCDAudio);
-        player.switchOff();
-        player.switchToDevice(QString());
-        player.openDevice();
-        player.discOpened();
-        player.readDisc();
+        player.choose(Player::Kind::CDAudio);
+        device.Stop();
+        device.SetPosition(1);
+        player.poll();
         drivers->last()->clearCalls();
     }
-    // The status tick's disc display: a reading of the engines, then the disc
-    // as it found it.
-    Player::DiscReading tick() {
-        player.poll();
-        return player.readDisc();
-    }
+    // The status tick; what its disc display showed.
+    Player::DiscReading tick() { return player.tick().disc; }
     QStringList deviceCalls() const {
         return drivers->last() ? drivers->last()->calls() : QStringList();
     }
@@ -115,6 +109,16 @@ private:
     QStringList m_lines;
 };
 
+// A seed of the shuffle pick that draws `track` of `count`, as the player
+// draws.
+unsigned SeedPicking(int track, int count) {
+    for (unsigned seed = 0;; ++seed) {
+        std::mt19937 generator(seed);
+        if (std::uniform_int_distribution<int>(0, count - 1)(generator) == track - 1)
+            return seed;
+    }
+}
+
 // Runs the transport command of this name.
 void Run(Player& player, const QString& name) {
     using Command = void (Player::*)();
@@ -159,6 +163,7 @@ private slots:
     void progressReadsTimeWithoutSwitchingUnits_data();
     void progressReadsTimeWithoutSwitchingUnits();
     void seekToMovesInTime();
+    void endingAfterFailedOpen_data();
     void endingAfterFailedOpen();
     void newsOfWhatChanged_data();
     void newsOfWhatChanged();
@@ -201,8 +206,10 @@ void TstPlayer::loadedFollowsTheOpen_data() {
     QTest::newRow("device") << "midi" << QList<L>{L::Nothing, L::Device} << false << true;
     QTest::newRow("device closed")
         << "midi closed" << QList<L>{L::Nothing, L::Device, L::Nothing} << false << false;
+    // The device takes the file while the control reports its error, and once
+    // more when the name has been given.
     QTest::newRow("other, the control fails at once")
-        << "other fails" << QList<L>{L::Nothing, L::MovieControl, L::Device} << true << false;
+        << "other fails" << QList<L>{L::Nothing, L::MovieControl, L::Device} << false << true;
 }
 
 void TstPlayer::loadedFollowsTheOpen() {
@@ -212,30 +219,22 @@ void TstPlayer::loadedFollowsTheOpen() {
     QFETCH(bool, deviceOn);
     Bench b;
     QSignalSpy spy(&b.player, &Player::loadedChanged);
-    QObject::connect(&b.movie, &TActiveMovie::OnOpenComplete, &b.player, &Player::movieOpened);
     b.movie.openTiming = how == QLatin1String("movie nested") ? FakeMovie::Timing::Nested
                                                               : FakeMovie::Timing::Manual;
     if (how.startsWith(QLatin1String("movie"))) {
-        b.player.select(mrMovie);
-        b.player.switchOff();
-        b.player.giveToMovie(b.file(QStringLiteral("clip.avi")));
+        b.player.open(b.file(QStringLiteral("clip.avi")));
         if (how == QLatin1String("movie completed"))
             QVERIFY(b.movie.finishOpen());
     } else if (how.startsWith(QLatin1String("midi"))) {
         b.openMidi();
         if (how == QLatin1String("midi closed"))
-            b.player.closeDevice();
+            b.player.closeForOpen();
     } else {
-        // The window hands the file to the device when the control reports
-        // its error; here the error comes while the name is given.
+        // The control's error comes while the name is given: the device takes
+        // the file.
         b.movie.openTiming = FakeMovie::Timing::Nested;
         b.movie.openFails = true;
-        const QString name = b.file(QStringLiteral("clip.xyz"));
-        QObject::connect(&b.movie, &TActiveMovie::OnError, &b.player,
-                         [&] { b.player.switchToDevice(name); });
-        b.player.select(mrOther);
-        b.player.switchOff();
-        QVERIFY(b.player.giveOtherToMovie(name));
+        b.player.open(b.file(QStringLiteral("clip.xyz")));
     }
     QList<Player::Loaded> seen;
     for (const QList<QVariant>& change : spy)
@@ -302,8 +301,8 @@ void TstPlayer::midiCommands() {
     Run(b.player, command);
     QCOMPARE(b.deviceCalls(), calls);
     QCOMPARE(int(b.device.Mode()), mode);
-    // Play asks the device for its notices: the status poll follows it from then on.
-    QCOMPARE(b.player.devicePolled(), true);
+    // Play asks the device for its notices: the status tick follows it from then on.
+    QCOMPARE(b.player.playPressed(), true);
     QVERIFY(b.movie.calls.isEmpty());
 }
 
@@ -311,11 +310,11 @@ void TstPlayer::chosenKindDecidesTheEngine() {
     // A movie is open; choosing MIDI from the menu leaves nothing to play.
     Bench b;
     b.openMovie(mrMovie);
-    b.player.select(mrAudio);
+    b.player.choose(Player::Kind::MIDI);
     b.player.play();
     QVERIFY(b.movie.calls.isEmpty());
     // Back on a kind the movie control serves, it plays.
-    b.player.select(mrWavAudio);
+    b.player.choose(Player::Kind::WAV);
     b.player.play();
     QCOMPARE(b.movie.calls, QStringList{QStringLiteral("Run")});
 }
@@ -357,17 +356,24 @@ void TstPlayer::discReadingConvertsToMilliseconds() {
 }
 
 void TstPlayer::firstDiscReadingStoppedLooksPaused() {
-    // No time has been shown yet: a stopped disc reads as paused away from a
-    // track start. Once 0:00 has been shown, it reads as stopped.
+    // No time has been shown yet: the disc's display as it opens (stopped,
+    // before play starts) reads as paused. Once 0:00 has been shown, a
+    // stopped disc reads as stopped.
     Bench b;
     b.drivers->setScript(MciDriverFactory::CDAudio, FakeMciDriver::Script::cd({100, 100}));
-    b.player.select(mrCD, dtCDAudio);
-    b.player.switchToDevice(QString());
-    b.player.openDevice();
-    b.player.discOpened();
     QCOMPARE(b.player.shownTrackTimeMs(), std::nullopt);
-    QVERIFY(b.player.readDisc().pausedLook);
-    QVERIFY(!b.player.readDisc().pausedLook);
+    QSignalSpy shown(&b.player, &Player::displayed);
+    b.player.choose(Player::Kind::CDAudio);
+    QCOMPARE(shown.count(), 1);
+    const auto first = shown.first().at(0).value<Player::Display>();
+    QCOMPARE(first.of, Player::Display::Of::Disc);
+    QCOMPARE(first.disc.mode, mpStopped);
+    QVERIFY(first.disc.pausedLook);
+    QCOMPARE(b.device.Mode(), mpPlaying);
+    b.device.Stop();
+    const Player::DiscReading next = b.tick();
+    QCOMPARE(next.mode, mpStopped);
+    QVERIFY(!next.pausedLook);
 }
 
 void TstPlayer::stopOnTheDisc_data() {
@@ -391,7 +397,7 @@ void TstPlayer::stopOnTheDisc() {
     b.player.play();
     b.drivers->clock().advance(playedMs);
     if (!playing)
-        b.player.stopDevice();
+        b.device.Stop();
     b.tick();
     b.drivers->last()->clearCalls();
     b.player.stop();
@@ -400,21 +406,30 @@ void TstPlayer::stopOnTheDisc() {
 }
 
 void TstPlayer::trackSteps() {
+    // Forward and Rewind step the disc's tracks; the display shows the new
+    // track before play goes on.
     Bench b;
     b.openDisc();
     b.player.play();
     b.drivers->clock().advance(10000);
-    b.player.seekNextTrack();
+    QSignalSpy shown(&b.player, &Player::displayed);
+    b.player.forward();
     QCOMPARE(b.player.currentTrack(), 2);
-    QCOMPARE(b.device.Mode(), mpStopped);
-    b.player.resume();
     QCOMPARE(b.device.Mode(), mpPlaying);
-    b.player.seekNextTrack();
+    QCOMPARE(b.device.PositionMs(), b.device.TrackPositionMs(2));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().at(0).value<Player::Display>().disc.mode, mpStopped);
+    b.player.forward();
+    QCOMPARE(b.player.currentTrack(), 3);
+    // On the last track it stays there.
+    b.player.forward();
     QCOMPARE(b.player.currentTrack(), 3);
     b.drivers->clock().advance(500);
     // Within the first second: two steps back land two tracks back.
-    b.player.seekPriorTrack();
+    b.player.rewind();
     QCOMPARE(b.player.currentTrack(), 1);
+    QCOMPARE(b.device.Mode(), mpPlaying);
+    QCOMPARE(b.deviceCalls().count(QStringLiteral("play")) >= 4, true);
 }
 
 void TstPlayer::shufflePick_data() {
@@ -427,84 +442,127 @@ void TstPlayer::shufflePick() {
     QFETCH(unsigned, seed);
     Bench b;
     b.openDisc({60, 60, 60, 60, 60});
-    QVERIFY(b.player.toggleShuffle());
-    b.player.setShuffleSeed([seed] { return seed; });
-    b.player.play();
+    int picks = 0;
+    b.player.setShuffleSeed([seed, &picks] {
+        ++picks;
+        return seed;
+    });
+    // Switching shuffle on opens the disc again and plays a picked track.
+    const int opened = b.drivers->created();
+    b.player.toggleShuffle();
+    QVERIFY(b.player.shuffleOn());
+    QCOMPARE(b.drivers->created(), opened + 1);
+    QCOMPARE(picks, 1);
     const int picked = b.player.playTrack();
     QVERIFY(picked >= 1 && picked <= 5);
     // The device starts at the start of the picked track.
     QCOMPARE(b.device.PositionMs(), b.device.TrackPositionMs(picked));
     QCOMPARE(b.device.Mode(), mpPlaying);
     // The same seed picks the same track again.
-    b.player.stopDevice();
+    b.device.Stop();
     b.player.play();
     QCOMPARE(b.player.playTrack(), picked);
-    // Played on into another track: pick again.
-    b.player.readDisc();
-    QVERIFY(!b.player.picksAgain());
+    QCOMPARE(picks, 2);
+    // A tick on the picked track picks nothing.
+    b.tick();
+    QCOMPARE(picks, 2);
+    // Played on into another track: the tick picks again.
     b.drivers->last()->setPosition(b.device.TrackPositionMs(picked % 5 + 1) * 75 / 1000);
     b.tick();
-    QVERIFY(b.player.picksAgain());
+    QCOMPARE(picks, 3);
+    QCOMPARE(b.device.PositionMs(), b.device.TrackPositionMs(picked));
+    QCOMPARE(b.device.Mode(), mpPlaying);
 }
 
+// The disc plays again from its first track: at the end of its last track with
+// loop or shuffle on, or found stopped on its last track with loop on.
 void TstPlayer::discRules_data() {
     QTest::addColumn<bool>("loop");
-    QTest::addColumn<qint64>("playedMs");
+    QTest::addColumn<bool>("shuffle");
+    QTest::addColumn<int>("atSecond"); // of the disc
     QTest::addColumn<bool>("stopAfter");
-    QTest::addColumn<bool>("atEnd");
-    QTest::addColumn<bool>("restartsStopped");
-    QTest::newRow("last track's end, loop") << true << qint64(120000) << false << true << true;
-    QTest::newRow("last track's end, no loop") << false << qint64(120000) << false << true << false;
-    QTest::newRow("stopped on the last track, no loop")
-        << false << qint64(110000) << true << false << false;
-    QTest::newRow("first track, loop") << true << qint64(30000) << true << false << false;
+    QTest::addColumn<bool>("playsAgain");
+    QTest::newRow("last track's end, loop") << true << false << 120 << false << true;
+    QTest::newRow("last track's end, shuffle") << false << true << 120 << false << true;
+    QTest::newRow("last track's end, neither") << false << false << 120 << false << false;
+    QTest::newRow("stopped on the last track, loop") << true << false << 90 << true << true;
+    QTest::newRow("stopped on the last track, no loop") << false << false << 90 << true << false;
+    QTest::newRow("stopped on the first track, loop") << true << false << 30 << true << false;
 }
 
 void TstPlayer::discRules() {
     QFETCH(bool, loop);
-    QFETCH(qint64, playedMs);
+    QFETCH(bool, shuffle);
+    QFETCH(int, atSecond);
     QFETCH(bool, stopAfter);
-    QFETCH(bool, atEnd);
-    QFETCH(bool, restartsStopped);
+    QFETCH(bool, playsAgain);
     Bench b;
     b.openDisc({60, 60});
+    // Picks play the last track, so that the disc gets to its end.
+    b.player.setShuffleSeed([] { return SeedPicking(2, 2); });
     if (loop)
-        QVERIFY(b.player.toggleLoop());
+        b.player.toggleLoop();
+    if (shuffle)
+        b.player.toggleShuffle(); // opens the disc again
     b.player.play();
-    b.drivers->clock().advance(playedMs);
     b.tick();
+    // Still playing when the time shown reaches the end of the last track.
+    b.drivers->last()->setPosition((atSecond - 1) * 75);
     b.tick(); // the length shown is the current track's now
+    b.drivers->last()->setPosition(atSecond * 75);
     if (stopAfter)
-        b.player.stopDevice();
-    QCOMPARE(b.player.atEndOfLastTrack(), atEnd);
-    QCOMPARE(b.player.restartsStoppedDisc(), restartsStopped);
+        b.device.Stop();
+    const int opened = b.drivers->created();
+    b.tick();
+    QCOMPARE(b.drivers->created() > opened, playsAgain);
+    if (playsAgain) {
+        QCOMPARE(b.device.Mode(), mpPlaying);
+        QCOMPARE(b.player.playTrack(), shuffle ? 2 : 1);
+    }
 }
 
+// The song starts over with loop on: when the device's notice says its play
+// ran to the end, and at the tick within its last 100 ms.
 void TstPlayer::replayAfterNotice_data() {
     QTest::addColumn<bool>("loop");
     QTest::addColumn<qint64>("playedMs");
+    QTest::addColumn<bool>("byTick");
     QTest::addColumn<bool>("replays");
-    QTest::newRow("ran to the end, loop") << true << qint64(20000) << true;
-    QTest::newRow("ran to the end, no loop") << false << qint64(20000) << false;
-    QTest::newRow("mid-way, loop") << true << qint64(5000) << false;
+    QTest::newRow("ran to the end, loop") << true << qint64(20000) << false << true;
+    QTest::newRow("ran to the end, no loop") << false << qint64(20000) << false << false;
+    QTest::newRow("stopped mid-way, loop") << true << qint64(5000) << false << false;
+    QTest::newRow("tick in the last 100 ms, loop") << true << qint64(9950) << true << true;
+    QTest::newRow("tick in the last 100 ms, no loop") << false << qint64(9950) << true << false;
+    QTest::newRow("tick mid-way, loop") << true << qint64(5000) << true << false;
 }
 
 void TstPlayer::replayAfterNotice() {
     QFETCH(bool, loop);
     QFETCH(qint64, playedMs);
+    QFETCH(bool, byTick);
     QFETCH(bool, replays);
     Bench b;
     b.openMidi(10000);
     if (loop)
         b.player.toggleLoop();
+    // The first Play after an open asks for no notice; the next one does.
     b.player.play();
+    b.player.play();
+    b.drivers->last()->clearCalls();
+    QSignalSpy notices(&b.device, &TMediaPlayer::OnNotify);
     b.drivers->clock().advance(playedMs);
-    if (playedMs < 10000)
-        b.player.stopDevice();
-    QCoreApplication::sendPostedEvents();
-    b.player.poll();
-    QCOMPARE(b.player.replaysAfterNotice(), replays);
-    QCOMPARE(b.player.replaysAtEnd(), replays);
+    if (byTick) {
+        b.player.tick();
+    } else {
+        if (playedMs < 10000)
+            b.device.Stop();
+        // The device finds its end when it is read; its notice comes queued.
+        b.player.poll();
+        QTRY_VERIFY_WITH_TIMEOUT(notices.count() > 0, EventWaitMs);
+    }
+    QCOMPARE(b.deviceCalls().contains(QStringLiteral("play")), replays);
+    if (replays)
+        QCOMPARE(b.device.Mode(), mpPlaying);
     QCOMPARE(b.device.TimeFormat(), tfMilliseconds);
 }
 
@@ -512,22 +570,24 @@ void TstPlayer::replayAfterNotice() {
 // then it has no end for the loop rule to replay at.
 void TstPlayer::noEndWhileTheDeviceOpens() {
     Bench b;
-    // Shorter than the rule's last 100 ms: once open it stands at its end.
-    FakeMciDriver::Script script = FakeMciDriver::Script::file(50);
+    FakeMciDriver::Script script = FakeMciDriver::Script::file(10000);
     script.opensLater = true;
-    b.drivers->setScript(MciDriverFactory::Generic, script);
-    b.player.select(mrOther, dtAutoSelect);
-    b.player.switchOff();
-    b.player.switchToDevice(b.file(QStringLiteral("sound.xyz")));
-    b.player.openDevice();
+    b.drivers->setScript(MciDriverFactory::Sequencer, script);
+    b.player.open(b.file(QStringLiteral("song.mid")));
     b.player.toggleLoop();
-    b.player.poll();
-    QCOMPARE(b.player.reading().deviceMode, mpNotReady);
-    QVERIFY(!b.player.replaysAtEnd());
+    b.player.play();
+    // Ticks while the device opens: nothing is at its end yet.
+    b.player.tick();
+    b.player.tick();
+    QCOMPARE(b.device.Mode(), mpNotReady);
     b.drivers->last()->finishOpen();
-    b.player.poll();
-    QCOMPARE(b.player.reading().deviceMode, mpStopped);
-    QVERIFY(b.player.replaysAtEnd());
+    // Only the Play pressed was kept for the open's end.
+    QCOMPARE(b.deviceCalls().count(QStringLiteral("play")), 1);
+    // Within its last 100 ms the song starts over.
+    b.drivers->last()->clearCalls();
+    b.drivers->clock().advance(9950);
+    b.player.tick();
+    QCOMPARE(b.deviceCalls().count(QStringLiteral("play")), 1);
 }
 
 void TstPlayer::cueInterval_data() {
@@ -552,7 +612,10 @@ void TstPlayer::cueInterval() {
     QFETCH(double, interval);
     Bench b;
     b.openMovie(route == mrCD || route == mrAudio ? mrMovie : route);
-    b.player.select(route);
+    if (route == mrAudio)
+        b.player.choose(Player::Kind::MIDI);
+    if (route == mrCD)
+        b.player.choose(Player::Kind::CDAudio);
     b.player.setCueInterval(7);
     QCOMPARE(b.player.takeCueInterval(text), reset);
     QCOMPARE(b.player.cueInterval(), interval);
@@ -652,15 +715,56 @@ void TstPlayer::seekToMovesInTime() {
     QCOMPARE(m.device.Mode(), mpPlaying);
 }
 
+// The program ends after a failed open: the failure is told once, with the
+// file's extension (and the movie control's account), and from then on the
+// engines are left alone. The Other kind falls back to the device instead.
+void TstPlayer::endingAfterFailedOpen_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<Player::OpenFailure>("failure");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("the device fails") << "song.mid" << true << Player::OpenFailure::Device << "";
+    QTest::newRow("the movie control fails")
+        << "clip.avi" << true << Player::OpenFailure::Movie << "unrecognized file format";
+    QTest::newRow("other falls back to the device")
+        << "clip.xyz" << false << Player::OpenFailure::Device << "";
+}
+
 void TstPlayer::endingAfterFailedOpen() {
+    QFETCH(QString, file);
+    QFETCH(bool, ends);
+    QFETCH(Player::OpenFailure, failure);
+    QFETCH(QString, description);
     Bench b;
-    b.openMidi();
+    b.drivers->setScript(MciDriverFactory::Sequencer,
+                         FakeMciDriver::Script::failing(QStringLiteral("no synth")));
+    b.movie.openFails = true;
+    b.movie.errorDescription = description;
     QSignalSpy ended(&b.player, &Player::ended);
-    b.player.endAfterFailedOpen();
-    b.player.endAfterFailedOpen();
-    QCOMPARE(ended.count(), 1);
-    QVERIFY(b.player.ending());
+    QSignalSpy failed(&b.player, &Player::openFailed);
+    b.player.open(b.file(file));
+    QCOMPARE(b.player.ending(), ends);
+    QCOMPARE(ended.count(), int(ends));
+    QCOMPARE(failed.count(), int(ends));
+    if (!ends) {
+        QVERIFY(b.player.onDevice());
+        QVERIFY(b.device.IsOpen());
+        return;
+    }
+    QCOMPARE(failed.first().at(0).value<Player::OpenFailure>(), failure);
+    QCOMPARE(failed.first().at(1).toString(), Player::ExtensionOf(file));
+    QCOMPARE(failed.first().at(2).toString(), description);
     QVERIFY(!b.player.report().hasMedia);
+    // Nothing is opened or read any more.
+    const int created = b.drivers->created();
+    const int reads = EngineReads(b.movie, *b.drivers);
+    b.movie.openFails = false;
+    b.player.open(b.file(QStringLiteral("again.avi")));
+    b.player.choose(Player::Kind::CDAudio);
+    QCOMPARE(b.player.tick().of, Player::Display::Of::Nothing);
+    QCOMPARE(b.drivers->created(), created);
+    QCOMPARE(EngineReads(b.movie, *b.drivers), reads);
+    QCOMPARE(ended.count(), 1);
 }
 
 // Commands in, the news of what they changed out; a command or a poll that
@@ -723,9 +827,10 @@ void TstPlayer::newsOfWhatChanged_data() {
     QTest::newRow("disc play") << "disc"
                                << ""
                                << "play" << QStringList{"playback:Playing"};
-    QTest::newRow("disc next track") << "disc"
-                                     << ""
-                                     << "next" << QStringList{"open:/2", "length:185000"};
+    QTest::newRow("disc next track")
+        << "disc"
+        << ""
+        << "next" << QStringList{"open:/2", "length:185000", "playback:Playing"};
     QTest::newRow("disc plays into track 2")
         << "disc"
         << "play"
@@ -753,7 +858,9 @@ void TstPlayer::newsOfWhatChanged() {
         QCOMPARE(heard.take(), (QStringList{"open:song.mid/0", "length:60000"}));
     } else {
         b.openDisc();
-        QCOMPARE(heard.take(), (QStringList{"open:/1", "length:200000"}));
+        // The disc plays as it opens; the bench stops it at its start.
+        QCOMPARE(heard.take(),
+                 (QStringList{"open:/1", "length:200000", "playback:Playing", "playback:Stopped"}));
     }
     if (!before.isEmpty()) {
         Run(b.player, before);
@@ -767,18 +874,19 @@ void TstPlayer::newsOfWhatChanged() {
     } else if (step == QLatin1String("poll")) {
         b.player.poll();
     } else if (step == QLatin1String("close")) {
-        if (b.player.onDevice())
-            b.player.closeDevice();
-        else
-            b.player.switchOff();
+        // The device closes for another open; no kind is chosen yet.
+        b.player.closeForOpen();
+        b.player.chooseNothing();
     } else if (step == QLatin1String("next")) {
-        b.player.seekNextTrack();
-        b.player.readDisc();
+        b.player.forward();
     } else if (step == QLatin1String("into track 2")) {
         b.drivers->clock().advance(203000);
         b.player.poll();
     } else if (step == QLatin1String("ending")) {
-        b.player.endAfterFailedOpen();
+        // The Open command closes the device, and the next open fails.
+        b.player.closeForOpen();
+        b.drivers->setScript(FakeMciDriver::Script::failing(QStringLiteral("no synth")));
+        b.player.open(b.file(QStringLiteral("next.mid")));
     } else {
         Run(b.player, step);
     }
@@ -809,24 +917,27 @@ void TstPlayer::commandsReachableAfterEachStep_data() {
     QTest::addColumn<bool>("cue");
     QTest::addColumn<bool>("speeds");
     QTest::addColumn<int>("changes"); // how often reachableChanged came
+    // An open offers every command first (the window's buttons follow at
+    // once), then takes off what the media cannot serve; the video kinds offer
+    // the cue box as they are chosen.
     QTest::newRow("nothing opened") << QStringList{} << false << false << false << 0;
-    QTest::newRow("movie") << QStringList{"movie"} << true << true << true << 1;
-    QTest::newRow("midi") << QStringList{"midi"} << true << true << false << 1;
+    QTest::newRow("movie") << QStringList{"movie"} << true << true << true << 3;
+    QTest::newRow("midi") << QStringList{"midi"} << true << true << false << 2;
     QTest::newRow("disc") << QStringList{"disc"} << true << false << false << 2;
     QTest::newRow("other on the movie control")
-        << QStringList{"other"} << true << true << true << 1;
+        << QStringList{"other"} << true << true << true << 2;
     // The control fails while the name is given: the device takes the file
     // inside, the control's switches follow, and the device takes it again.
     QTest::newRow("other falls back to the device")
-        << QStringList{"other fails"} << true << true << false << 3;
+        << QStringList{"other fails"} << true << true << false << 6;
     QTest::newRow("withdrawn before the device closes")
-        << QStringList{"midi", "withdraw"} << false << false << false << 2;
+        << QStringList{"midi", "withdraw"} << false << false << false << 3;
     QTest::newRow("withdrawn, then a movie")
-        << QStringList{"midi", "withdraw", "movie"} << true << true << true << 3;
+        << QStringList{"midi", "withdraw", "movie"} << true << true << true << 6;
     QTest::newRow("a movie, then a disc")
-        << QStringList{"movie", "disc"} << true << false << false << 3;
+        << QStringList{"movie", "disc"} << true << false << false << 5;
     QTest::newRow("a failed device open changes nothing")
-        << QStringList{"movie", "failing midi"} << true << true << true << 1;
+        << QStringList{"movie", "failing midi"} << true << true << true << 3;
 }
 
 void TstPlayer::commandsReachableAfterEachStep() {
@@ -845,36 +956,20 @@ void TstPlayer::commandsReachableAfterEachStep() {
         } else if (step == QLatin1String("disc")) {
             b.openDisc();
         } else if (step == QLatin1String("withdraw")) {
-            b.player.withdrawCommands();
-            b.player.closeDevice();
+            b.player.closeForOpen();
         } else if (step == QLatin1String("failing midi")) {
             b.drivers->setScript(MciDriverFactory::Sequencer,
                                  FakeMciDriver::Script::failing(QStringLiteral("no synth")));
-            b.player.select(mrAudio, dtSequencer);
-            b.player.switchOff();
-            b.player.switchToDevice(b.file(QStringLiteral("song.mid")));
-            QVERIFY_THROWS_EXCEPTION(std::exception, b.player.openDevice());
+            b.player.open(b.file(QStringLiteral("song.mid")));
+            QVERIFY(b.player.ending());
         } else {
-            const QString name = b.file(QStringLiteral("clip.xyz"));
-            const bool fails = step == QLatin1String("other fails");
-            b.movie.openFails = fails;
-            QObject::connect(&b.movie, &TActiveMovie::OnError, &b.player, [&] {
-                b.player.switchToDevice(name);
-                b.player.openDevice();
-            });
-            b.player.select(mrOther);
-            b.player.switchOff();
-            QCOMPARE(b.player.giveOtherToMovie(name), fails);
-            if (fails) {
-                b.player.switchToDevice(name);
-                b.player.openDevice();
-            }
+            b.movie.openFails = step == QLatin1String("other fails");
+            b.player.open(b.file(QStringLiteral("clip.xyz")));
         }
     }
     using C = Player::Command;
     QVERIFY(b.player.reachable(C::Open) && b.player.reachable(C::Exit));
-    QCOMPARE(b.player.commandsReachable(), on);
-    for (C command : {C::Play, C::Pause, C::Stop, C::Forward, C::Rewind})
+    for (C command : {C::Play, C::Pause, C::Stop, C::Forward, C::Rewind, C::Loop})
         QCOMPARE(b.player.reachable(command), on);
     QCOMPARE(b.player.reachable(C::CueForward), cue);
     QCOMPARE(b.player.reachable(C::CueReview), cue);
@@ -972,10 +1067,8 @@ void TstPlayer::readingTheReportCallsNoEngine() {
         b.player.reachable(command);
     b.player.speedsReachable();
     b.player.rate();
-    b.player.replaysAtEnd();
-    b.player.restartsStoppedDisc();
-    if (media == QLatin1String("disc"))
-        b.player.readDisc();
+    b.player.currentTrack();
+    b.player.shownTrackTimeMs();
     QCOMPARE(engineReads(), before);
     QVERIFY(report.hasMedia);
     // A poll reads them; the engines have moved on since the last report.

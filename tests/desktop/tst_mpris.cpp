@@ -935,7 +935,8 @@ void TstMpris::newsWithoutATick() {
     QFETCH(QString, change);
     QFETCH(QString, property);
     QFETCH(QVariant, value);
-    OpenRoute(*m_f, Video);
+    // Commands are taken away when the device closes for another open.
+    OpenRoute(*m_f, change == QLatin1String("uncheck") ? Midi : Video);
     m_f->form()->PlayBtnClick();
     tick(0);
     m_listener.clear();
@@ -947,13 +948,14 @@ void TstMpris::newsWithoutATick() {
     else if (change == QLatin1String("stop"))
         player.stop();
     else if (change == QLatin1String("uncheck"))
-        player.withdrawCommands();
+        player.closeForOpen();
     else if (change == QLatin1String("speed"))
         m_f->form()->MS15XClick();
     else
         player.poll();
     QCOMPARE(heard.count(),
-             int(change == QLatin1String("pause") || change == QLatin1String("stop")));
+             int(change == QLatin1String("pause") || change == QLatin1String("stop") ||
+                 change == QLatin1String("uncheck")));
     // The news goes out from the event loop, once the change is made; then a
     // round trip through the bus: what was sent has arrived.
     QCoreApplication::processEvents();

@@ -42,7 +42,7 @@ QImage& FormFixture::frameBitmap() const {
     return m_form->FrameBitmap;
 }
 
-PlayerState& FormFixture::state() const {
+ViewState& FormFixture::state() const {
     return m_form->State;
 }
 
@@ -72,22 +72,6 @@ void FormFixture::startTimer() {
 
 void FormFixture::cleanUpForm() const {
     m_form->CleanUpForm();
-}
-
-void FormFixture::doubleCheckExtension() const {
-    m_form->DoubleCheckExtension();
-}
-
-void FormFixture::checkEmAll() const {
-    m_form->CheckEmAll();
-}
-
-void FormFixture::uncheckEmAll() const {
-    m_form->UncheckEmAll();
-}
-
-void FormFixture::midiDisplay() const {
-    m_form->MIDIDisplay();
 }
 
 QImage FormFixture::silverPanelPicture() const {

@@ -38,7 +38,7 @@ public:
     QTimer* timer() const;
     TOpenDialog* dialog() const;
     QImage& frameBitmap() const;
-    PlayerState& state() const;
+    ViewState& state() const;
     // Replace the error box, the end of the program and the print dialog.
     void setErrorBox(std::function<void(const QString&)> show);
     void setTerminate(std::function<void()> terminate);
@@ -60,10 +60,6 @@ public:
 
     // The form's own routines, run as the form runs them.
     void cleanUpForm() const;
-    void doubleCheckExtension() const;
-    void checkEmAll() const;
-    void uncheckEmAll() const;
-    void midiDisplay() const;
     QImage silverPanelPicture() const;
 
 private:

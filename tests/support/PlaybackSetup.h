@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QVector>
+#include <random>
 
 // A file that exists under this name (the MCI device opens only existing
 // files); the fake engines never read it.
@@ -82,6 +83,16 @@ inline void OpenRoute(FormFixture& f, TestRoute route,
     case OtherVideoDevice:
         OpenOtherOnDevice(f, 60000, true);
         break;
+    }
+}
+
+// A seed of the shuffle pick that draws `track` of `count`, as the player
+// draws.
+inline unsigned SeedPicking(int track, int count) {
+    for (unsigned seed = 0;; ++seed) {
+        std::mt19937 generator(seed);
+        if (std::uniform_int_distribution<int>(0, count - 1)(generator) == track - 1)
+            return seed;
     }
 }
 

@@ -52,7 +52,7 @@ struct Program {
     TMediaPlayer* device() { return form->MediaPlayer1; }
     QTimer* timer() { return form->Timer1; }
     const QImage& frameBitmap() { return form->FrameBitmap; }
-    const PlayerState& state() { return form->State; }
+    const ViewState& state() { return form->State; }
     void setTerminate(std::function<void()> terminate) { form->Terminate = std::move(terminate); }
     void setPrintDialog(std::function<bool(QPrinter&)> exec) {
         form->ExecPrintDialog = std::move(exec);

@@ -7,28 +7,33 @@
 #include <array>
 #include <cmath>
 
-namespace {
-// Switches the controlled entries and the cue-interval box, in this order.
-void switchCommands(Ui::TMainForm& ui, bool on) {
-    for (QAction* item :
-         {ui.Play1, ui.Pause1, ui.Stop1, ui.Forward1, ui.Rewind1, ui.Loop1, ui.CueForward1,
-          ui.CueReview1, ui.Shuffle1, ui.Snapshot1, ui.ToWallpaper1, ui.ToPrinter1})
-        item->setEnabled(on);
-    ui.Edit1->setEnabled(on);
-    for (QAction* item : {ui.FS1, ui.CycleVideoSize1, ui.MS05X, ui.MS10X, ui.MS15X, ui.MS20X})
-        item->setEnabled(on);
-}
-} // namespace
-
-// Both show what the player says of the controlled commands: off once the
-// device has closed for another open, on once an engine has taken media.
-void TMainForm::UncheckEmAll() {
-    switchCommands(*ui, m_player->commandsReachable());
-}
-
-void TMainForm::CheckEmAll() {
-    switchCommands(*ui, m_player->commandsReachable());
-    ButtonUpdate();
+void TMainForm::showReachable() {
+    using Command = Player::Command;
+    const Player& player = *m_player;
+    const std::pair<QList<QAction*>, Command> entries[] = {
+        {{ui->Play1, ui->Pause1, ui->Stop1, ui->Forward1, ui->Rewind1}, Command::Play},
+        {{ui->Loop1}, Command::Loop},
+        {{ui->CueForward1, ui->CueReview1}, Command::CueForward},
+        {{ui->Shuffle1}, Command::Shuffle},
+        {{ui->Snapshot1, ui->ToWallpaper1, ui->ToPrinter1}, Command::Capture},
+        {{ui->FS1}, Command::Units},
+        {{ui->CycleVideoSize1}, Command::Sizes},
+        {{ui->MS05X, ui->MS10X, ui->MS15X, ui->MS20X}, Command::Speeds},
+    };
+    bool allOn = player.reachable(Command::CueBox);
+    bool allOff = !allOn;
+    for (const auto& [items, command] : entries) {
+        const bool on = player.reachable(command);
+        allOn = allOn && on;
+        allOff = allOff && !on;
+        for (QAction* item : items)
+            item->setEnabled(on);
+    }
+    ui->Edit1->setEnabled(player.reachable(Command::CueBox));
+    // Switched all together, the buttons follow at once; a command switched
+    // on its own shows on its button from the next tick.
+    if (allOn || allOff)
+        ButtonUpdate();
 }
 
 void TMainForm::ButtonUpdate() {

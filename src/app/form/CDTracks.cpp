@@ -1,54 +1,30 @@
-// CD track stepping, and the Loop and Shuffle options with the checks the
-// status poll runs on the CD. The player decides; the window shows.
+// The Loop and Shuffle options: the player keeps them and applies their rules;
+// the window shows their check marks and captions.
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
-// Stopped, the device seeks; the display shows the new track before play goes
-// on.
-void TMainForm::CDNextTrack() {
-    m_player->seekNextTrack();
-    CDDisplay();
-    m_player->resume();
-}
-
-void TMainForm::CDPriorTrack() {
-    m_player->seekPriorTrack();
-    CDDisplay();
-    m_player->resume();
-}
-
 void TMainForm::LoopBtnClick() {
-    ui->Loop1->setChecked(!ui->Loop1->isChecked());
-    const bool on = m_player->toggleLoop();
-    ui->LoopBtn->setText(on ? tr("No Loop") : tr("Loop"));
+    m_player->toggleLoop();
 }
 
 // Switching shuffle on reopens the disc, which starts play at a random track.
 void TMainForm::ShuffleBtnClick() {
-    ui->Shuffle1->setChecked(!ui->Shuffle1->isChecked());
-    const bool on = m_player->toggleShuffle();
-    ui->ShuffleBtn->setText(on ? tr("No Shuffle") : tr("Shuffle"));
-    if (on)
-        reopenDisc();
+    m_player->toggleShuffle();
 }
 
 void TMainForm::Loop1Click() {
-    LoopBtnClick();
+    m_player->toggleLoop();
 }
 void TMainForm::Shuffle1Click() {
-    ShuffleBtnClick();
+    m_player->toggleShuffle();
 }
 
-// The disc has played on into another track than the one picked: pick again.
-void TMainForm::ShuffleCheck() {
-    if (m_player->picksAgain()) {
-        m_player->stopDevice();
-        startPlay();
-    }
+void TMainForm::showLoop(bool on) {
+    ui->Loop1->setChecked(on);
+    ui->LoopBtn->setText(on ? tr("No Loop") : tr("Loop"));
 }
 
-// Stopped on the last track with loop on: start the disc again.
-void TMainForm::LoopCheck() {
-    if (m_player->restartsStoppedDisc())
-        reopenDisc();
+void TMainForm::showShuffle(bool on) {
+    ui->Shuffle1->setChecked(on);
+    ui->ShuffleBtn->setText(on ? tr("No Shuffle") : tr("Shuffle"));
 }

@@ -68,15 +68,23 @@ QPrinter& TMainForm::PrintDialog1() {
 }
 
 void TMainForm::Snapshot1Click() {
+    snapshot();
+}
+
+void TMainForm::snapshot() {
     FrameBitmap = SilverPanelPicture();
     PutImageOnClipboard(FrameBitmap);
 }
 
 void TMainForm::ToWallpaper1Click() {
+    toWallpaper();
+}
+
+void TMainForm::toWallpaper() {
     // The user's own data folder: never a folder of the system's.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (ui->Snapshot1->isEnabled())
-        Snapshot1Click();
+        snapshot();
 
     const QString path = QDir(folder).filePath(QString::fromLatin1(WallpaperFileName));
     const QString cannotCreate = tr("Cannot create file %1").arg(path);
@@ -110,6 +118,10 @@ void TMainForm::ToWallpaper1Click() {
 }
 
 void TMainForm::ToPrinter1Click() {
+    toPrinter();
+}
+
+void TMainForm::toPrinter() {
     // The frame is taken before the print dialog can cover it: from the
     // screen, or where the screen cannot be read, from the panel itself.
     TPanel* panel = ui->SilverPanel;
@@ -127,17 +139,18 @@ void TMainForm::ToPrinter1Click() {
         throw VistrelError(tr("Cannot print: the printer did not start the job"));
 }
 
+// The buttons act as their menu entries do, and only while those are enabled.
 void TMainForm::SnapBtnClick() {
     if (ui->Snapshot1->isEnabled())
-        Snapshot1Click();
+        snapshot();
 }
 
 void TMainForm::WallpaperBtnClick() {
     if (ui->ToWallpaper1->isEnabled())
-        ToWallpaper1Click();
+        toWallpaper();
 }
 
 void TMainForm::PrintBtnClick() {
     if (ui->ToPrinter1->isEnabled())
-        ToPrinter1Click();
+        toPrinter();
 }

@@ -13,10 +13,10 @@ void TMainForm::RewBtnClick() {
 }
 
 void TMainForm::CueForward1Click() {
-    FwdBtnClick();
+    m_player->cueForward(ui->Edit1->text());
 }
 void TMainForm::CueReview1Click() {
-    RewBtnClick();
+    m_player->cueBack(ui->Edit1->text());
 }
 
 // Judged on every change of the text, also while it is typed. An interval of 0

@@ -3,6 +3,14 @@
 #include "ui_main_form.h"
 
 void TMainForm::BarGuageBtnClick() {
+    toggleGauge();
+}
+
+void TMainForm::ProgressBar1Click() {
+    toggleGauge();
+}
+
+void TMainForm::toggleGauge() {
     ui->ProgressBar1->setChecked(!ui->ProgressBar1->isChecked());
     State.ProgressBarOn = !State.ProgressBarOn;
     ui->BarGuageBtn->setText(State.ProgressBarOn ? tr("No Progress Bar") : tr("Progress Bar"));
@@ -14,13 +22,16 @@ void TMainForm::BarGuageBtnClick() {
 // The movie control counts in the other unit; the menu entry names the unit in
 // force, the button the one it switches to. No value is converted.
 void TMainForm::FSBtnClick() {
-    switchMovieUnit();
+    m_player->switchMovieUnit();
 }
 
-void TMainForm::switchMovieUnit() {
-    const int mode = m_player->switchMovieUnit();
-    if (mode == 0 || mode == 1) {
-        const bool seconds = mode == 0;
+void TMainForm::FS1Click() {
+    m_player->switchMovieUnit();
+}
+
+void TMainForm::showUnit(int unit) {
+    if (unit == 0 || unit == 1) {
+        const bool seconds = unit == 0;
         State.PositionDecimals = seconds ? 2 : 0;
         State.PositionUnitText = seconds ? tr("Seconds: ") : tr("Frames: ");
         ui->FS1->setText(seconds ? tr("Seconds") : tr("Frames"));
@@ -29,11 +40,4 @@ void TMainForm::switchMovieUnit() {
         ui->IntTypeLabel->setText(seconds ? tr("in Seconds") : tr("in Frames"));
     }
     ButtonUpdate();
-}
-
-void TMainForm::ProgressBar1Click() {
-    BarGuageBtnClick();
-}
-void TMainForm::FS1Click() {
-    FSBtnClick();
 }

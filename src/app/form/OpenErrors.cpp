@@ -1,23 +1,22 @@
-// Failures of the engines while media opens. The Other route falls back from
-// the movie control to the MCI device without a word; every other failure is
-// explained in an error box and the program ends.
+// Failures of the engines while media opens, as the player reports them: the
+// Other kind falls back from the movie control to the MCI device without a
+// word (the player does that); every other failure is explained in an error
+// box and the program ends.
 #include "app/Guard.h"
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
 #include <QStringList>
 
-// Shows the report, asks the application to end, and ends the handler under
-// way through its guard. From here on the tick (which goes on while the box is
-// open) leaves the engines alone.
+// Shows the report and asks the application to end. The player has stopped
+// touching the engines, and the tick (which goes on while the box is open)
+// leaves them alone.
 void TMainForm::reportAndEnd(const QStringList& lines) {
-    m_player->endAfterFailedOpen();
     {
         const HandlerGuard::ModalLevel level(*m_guard);
         ShowErrorBox(lines.join(QLatin1Char('\n')));
     }
     Terminate();
-    m_guard->EndHandler();
 }
 
 namespace {
@@ -29,13 +28,9 @@ QString closingWords() {
 }
 } // namespace
 
-void TMainForm::Movie1Error(int, const QString& Description, const QString&) {
-    if (m_player->route() == mrOther) {
-        openOther(true);
-        return;
-    }
+void TMainForm::Movie1Error(const QString& Description) {
     reportAndEnd({
-        tr("This file type, %1\ncaused the following error:").arg(State.FileExtension),
+        tr("This file type, %1\ncaused the following error:").arg(m_player->extension()),
         Description,
         QString(),
         tr("The hardware or software drivers to play this file\n"
@@ -54,7 +49,7 @@ void TMainForm::MCIErrorTrap() {
            "tried to open the file. The file is corrupted, or\n"
            "the hardware or software drivers required to play files of\n"
            "this type may be not installed or may not be supported.")
-            .arg(State.FileExtension),
+            .arg(m_player->extension()),
         QString(),
         tr("If you have successfully opened this file type before, \n"
            "there may be an MCI device driver problem."),

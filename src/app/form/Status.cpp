@@ -1,6 +1,6 @@
-// The 100 ms status poll and the three status displays: the audio CD, other
+// The 100 ms status tick and the three status displays: the audio CD, other
 // media in the MCI device, and media in the movie control. The player reads
-// the engines once a tick and the displays show that reading.
+// the engines and applies its rules; the displays show what it found.
 #include "app/TMainForm.h"
 #include "app/form/PlaybackText.h"
 #include "ui_main_form.h"
@@ -61,44 +61,39 @@ QString FixedText(double value, int decimals, int width) {
 
 void TMainForm::Timer1Timer() {
     // A failed open has been reported and the program is ending; a reopen of
-    // the disc below that fails ends the tick as well.
+    // the disc in the tick that fails ends the tick as well.
     if (m_player->ending())
         return;
-    m_player->pollForDisplay();
-    const MediaRoute route = m_player->route();
-    if ((route == mrAudio || route == mrOther) && m_player->devicePolled())
-        MIDIDisplay();
-    if (MovieControlRoute(route) && m_player->movieOpen())
-        MovieDisplay();
-    if (route == mrCD && m_player->devicePolled()) {
-        if (m_player->reading().deviceMode != mpOpen) {
-            if (m_player->discEjected())
-                reopenDisc();
-            if (m_player->ending())
-                return;
-            CDDisplay();
-            if (m_player->ending())
-                return;
-            ShuffleCheck();
-            LoopCheck();
-            if (m_player->ending())
-                return;
-            m_player->setDiscEjected(false);
-        }
-        if (m_player->reading().deviceMode == mpOpen) {
-            m_player->stopDevice();
-            ui->NowPlayLabel->setText(tr("CD Audio Disc"));
-            ui->FilePlaying->setText(tr("has been ejected."));
-            m_player->setDiscEjected(true);
-        }
-    }
+    const Player::Display display = m_player->tick();
+    if (m_player->ending())
+        return;
+    showDisplay(display);
     ButtonUpdate();
 }
 
-void TMainForm::CDDisplay() {
+void TMainForm::showDisplay(const Player::Display& display) {
+    switch (display.of) {
+    case Player::Display::Of::Disc:
+        CDDisplay(display.disc);
+        break;
+    case Player::Display::Of::Device:
+        MIDIDisplay(display.reading);
+        break;
+    case Player::Display::Of::Movie:
+        MovieDisplay(display.reading);
+        break;
+    case Player::Display::Of::Nothing:
+        break;
+    }
+    if (display.ejected) {
+        ui->NowPlayLabel->setText(tr("CD Audio Disc"));
+        ui->FilePlaying->setText(tr("has been ejected."));
+    }
+}
+
+void TMainForm::CDDisplay(const Player::DiscReading& disc) {
     ui->FilePlaying->setText(tr("CD Audio File"));
 
-    const Player::DiscReading disc = m_player->readDisc();
     if (disc.pausedLook)
         ui->NowPlayLabel->setText(tr("Now Paused: "));
     else
@@ -112,17 +107,9 @@ void TMainForm::CDDisplay() {
         tr("Current Time in Track %1").arg(MinutesSeconds(disc.trackTimeMs)));
 
     setGauge(double(disc.trackTimeMs / 1000), double(disc.trackLengthMs / 1000));
-
-    // End of the last track: the disc starts again with loop or shuffle on.
-    // The second test sees the disc as the first one's reopen left it.
-    if (m_player->atEndOfLastTrack() && m_player->loopOn())
-        reopenDisc();
-    if (!m_player->ending() && m_player->atEndOfLastTrack() && m_player->shuffleOn())
-        reopenDisc();
 }
 
-void TMainForm::MIDIDisplay() {
-    const Player::Reading& reading = m_player->reading();
+void TMainForm::MIDIDisplay(const Player::Reading& reading) {
     const qint64 length = reading.deviceLengthMs;
     const qint64 position = reading.devicePositionMs;
     const MsTexts lengthText = MillisecondTexts(length);
@@ -151,14 +138,9 @@ void TMainForm::MIDIDisplay() {
         ui->NowPlayLabel->setText(state);
 
     ui->FilePlaying->setText(FileNamePart(reading.deviceFileName));
-
-    // Loop: within the last 100 ms, and once standing at the end, play again.
-    if (m_player->replaysAtEnd())
-        startPlay();
 }
 
-void TMainForm::MovieDisplay() {
-    const Player::Reading& reading = m_player->reading();
+void TMainForm::MovieDisplay(const Player::Reading& reading) {
     switch (reading.movieState) {
     case TActiveMovie::Stopped:
         ui->NowPlayLabel->setText(tr("Now Stopped: "));
@@ -182,6 +164,4 @@ void TMainForm::MovieDisplay() {
     ui->CurrentPosition->setText(tr("Current Position "));
     ui->TrackLength->setText(tr("in %1").arg(State.PositionUnitText + positionText));
     ui->Time->setText(State.PositionUnitText + lengthText);
-
-    m_player->applyLoopToMovie();
 }

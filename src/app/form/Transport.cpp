@@ -1,17 +1,11 @@
-// Play, Pause, Stop, Forward and Rewind, their menu twins, and the device's
-// completion notice: the player carries each command out; the window shows
-// what changed.
+// Play, Pause, Stop, Forward and Rewind and their menu twins: the player
+// carries each command out (on the disc, Forward and Rewind step a track); the
+// window shows what it says.
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
-void TMainForm::startPlay() {
-    m_player->play();
-    if (m_player->route() == mrCD)
-        ui->FilePlaying->setText(tr("CD Audio File"));
-}
-
 void TMainForm::PlayBtnClick() {
-    startPlay();
+    m_player->play();
 }
 
 void TMainForm::PauseBtnClick() {
@@ -23,36 +17,25 @@ void TMainForm::StopBtnClick() {
 }
 
 void TMainForm::ForwardBtnClick() {
-    if (m_player->route() == mrCD && m_player->onDevice())
-        CDNextTrack();
     m_player->forward();
 }
 
 void TMainForm::RewindBtnClick() {
-    if (m_player->route() == mrCD && m_player->onDevice())
-        CDPriorTrack();
     m_player->rewind();
 }
 
 void TMainForm::Play1Click() {
-    PlayBtnClick();
+    m_player->play();
 }
 void TMainForm::Pause1Click() {
-    PauseBtnClick();
+    m_player->pause();
 }
 void TMainForm::Stop1Click() {
-    StopBtnClick();
+    m_player->stop();
 }
 void TMainForm::Forward1Click() {
-    ForwardBtnClick();
+    m_player->forward();
 }
 void TMainForm::Rewind1Click() {
-    RewindBtnClick();
-}
-
-// A play that ran to its end restarts while loop is on (the device rewinds
-// first).
-void TMainForm::MediaPlayer1Notify() {
-    if (m_player->replaysAfterNotice())
-        startPlay();
+    m_player->rewind();
 }

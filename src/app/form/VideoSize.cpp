@@ -1,105 +1,96 @@
-// Video display size and playback speed. Both act on the movie control
-// directly; the commands are enabled only while it holds the media.
+// Video display size and playback speed: the player sets them on the movie
+// control; the window names the size and checks the speed. The commands are
+// offered only while the movie control holds the media.
 #include "app/TMainForm.h"
 #include "ui_main_form.h"
 
+#include <array>
+
 namespace {
 
-struct SizeStep {
-    const char* caption;
-    int movieWindowSize;
+// The caption of each size step: the size now shown. Step 5 is full screen at
+// the original size.
+constexpr const char* SizeCaptions[] = {
+    QT_TRANSLATE_NOOP("TMainForm", "Original Size"),
+    QT_TRANSLATE_NOOP("TMainForm", "Twice Original"),
+    QT_TRANSLATE_NOOP("TMainForm", "Sixteenth Screen"),
+    QT_TRANSLATE_NOOP("TMainForm", "Quarter Screen"),
+    QT_TRANSLATE_NOOP("TMainForm", "Half Screen"),
+    QT_TRANSLATE_NOOP("TMainForm", "Full Screen"),
 };
-
-// The size cycle, one entry per step: the caption names the size now shown.
-// Step 5 is full screen at the original size.
-constexpr SizeStep SizeSteps[] = {
-    {QT_TRANSLATE_NOOP("TMainForm", "Original Size"), 0},
-    {QT_TRANSLATE_NOOP("TMainForm", "Twice Original"), 1},
-    {QT_TRANSLATE_NOOP("TMainForm", "Sixteenth Screen"), 2},
-    {QT_TRANSLATE_NOOP("TMainForm", "Quarter Screen"), 3},
-    {QT_TRANSLATE_NOOP("TMainForm", "Half Screen"), 4},
-    {QT_TRANSLATE_NOOP("TMainForm", "Full Screen"), 0},
-};
-constexpr int SizeStepCount = int(std::size(SizeSteps));
-constexpr int FullScreenStep = 5;
 
 } // namespace
 
 void TMainForm::ScreenSizeBtnClick() {
-    const int state = Movie1->CurrentState();
-    const double position = Movie1->CurrentPosition();
-    Movie1->Stop();
-
-    State.VideoSizeStep = (State.VideoSizeStep + 1) % SizeStepCount;
-    const int step = State.VideoSizeStep;
-    const SizeStep& size = SizeSteps[step];
-    if (step == 0) {
-        Movie1->SetFullScreenMode(false);
-        ui->ScreenSizeBtn->setText(tr(size.caption));
-        Movie1->SetMovieWindowSize(size.movieWindowSize);
-        CleanUpForm();
-    } else if (step < FullScreenStep) {
-        ui->ScreenSizeBtn->setText(tr(size.caption));
-        Movie1->SetMovieWindowSize(size.movieWindowSize);
-        CleanUpForm();
-    } else {
-        // The original size first, then full screen.
-        Movie1->SetMovieWindowSize(size.movieWindowSize);
-        CleanUpForm();
-        ui->ScreenSizeBtn->setText(tr(size.caption));
-        Movie1->SetFullScreenMode(true);
-    }
-
-    Movie1->SetCurrentPosition(position);
-    if (state == TActiveMovie::Paused)
-        Movie1->Pause();
-    else if (state == TActiveMovie::Running)
-        Movie1->Run();
+    m_player->nextSize();
 }
 
 void TMainForm::CycleVideoSize1Click() {
-    ScreenSizeBtnClick();
+    m_player->nextSize();
 }
 
-// A radio button's handler runs whenever it becomes checked: it sends its rate
-// and checks its menu entry. A menu entry checks its radio button, which sends
-// the rate only when the selection changes.
+// The movie has its new size: the silver frame fits around it.
+void TMainForm::showSize(int step) {
+    if (step >= 0 && step < int(std::size(SizeCaptions)))
+        ui->ScreenSizeBtn->setText(tr(SizeCaptions[step]));
+    CleanUpForm();
+}
+
+// A radio button's handler runs whenever it becomes checked: it sends its
+// rate. A menu entry sends its rate only when the speed changes; the radio
+// button and the entry of the speed in force are checked once it has.
 void TMainForm::msHalfBtnClick() {
     m_player->setRate(0.5);
-    ui->MS05X->setChecked(true);
 }
 
 void TMainForm::msOriginalBtnClick() {
     m_player->setRate(1.0);
-    ui->MS10X->setChecked(true);
 }
 
 void TMainForm::msOriginalPlusHalfBtnClick() {
     m_player->setRate(1.5);
-    ui->MS15X->setChecked(true);
 }
 
 void TMainForm::msTwiceBtnClick() {
     m_player->setRate(2.0);
-    ui->MS20X->setChecked(true);
 }
 
 void TMainForm::MS05XClick() {
-    ui->msHalfBtn->setChecked(true);
-    ui->MS05X->setChecked(true);
+    chooseSpeed(0.5);
 }
 
 void TMainForm::MS10XClick() {
-    ui->msOriginalBtn->setChecked(true);
-    ui->MS10X->setChecked(true);
+    chooseSpeed(1.0);
 }
 
 void TMainForm::MS15XClick() {
-    ui->msOriginalPlusHalfBtn->setChecked(true);
-    ui->MS15X->setChecked(true);
+    chooseSpeed(1.5);
 }
 
 void TMainForm::MS20XClick() {
-    ui->msTwiceBtn->setChecked(true);
-    ui->MS20X->setChecked(true);
+    chooseSpeed(2.0);
+}
+
+void TMainForm::chooseSpeed(double rate) {
+    if (m_player->rate() != rate)
+        m_player->setRate(rate);
+    showRate(rate);
+}
+
+void TMainForm::showRate(double rate) {
+    const std::array<std::pair<QAbstractButton*, QAction*>, 4> speeds{{
+        {ui->msHalfBtn, ui->MS05X},
+        {ui->msOriginalBtn, ui->MS10X},
+        {ui->msOriginalPlusHalfBtn, ui->MS15X},
+        {ui->msTwiceBtn, ui->MS20X},
+    }};
+    const double rates[] = {0.5, 1.0, 1.5, 2.0};
+    for (int i = 0; i < 4; ++i) {
+        if (rates[i] != rate)
+            continue;
+        // Checked here, the radio button's handler has nothing left to send.
+        const QSignalBlocker quiet(speeds[i].first);
+        speeds[i].first->setChecked(true);
+        speeds[i].second->setChecked(true);
+    }
 }

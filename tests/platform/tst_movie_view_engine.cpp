@@ -167,7 +167,7 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
     }
     const qint64 drawn = view->drawCounts().renders - paused;
     QVERIFY2(drawn <= 1, qPrintable(QStringLiteral("%1 drawings").arg(drawn)));
-    // Playing, each frame is drawn once, straight into the window, and
+    // Playing, each frame is drawn once, by the drawing thread, and
     // counted once.
     stage.movie->Run();
     const qint64 before = framesShown(stage.movie);
@@ -186,7 +186,7 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
 }
 
 void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
-    // The software view draws into the window's own pixels: everything
+    // The software view draws only its own place on the screen: everything
     // around it stays as it was painted, whatever its place in the window.
     if (!softwareWanted())
         QSKIP("the software view's drawing");

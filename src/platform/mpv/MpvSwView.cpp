@@ -2,6 +2,7 @@
 
 #include "platform/UiPost.h"
 #include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvProperties.h"
 
 #include <QBackingStore>
@@ -245,7 +246,24 @@ bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
     return drawn != MpvHandle::Drawn::Failed;
 }
 
+void MpvSwView::chooseConversion(QSize view) {
+    // At the video's own size (the frame drawn pixel for pixel, whole or a
+    // part of it), FFmpeg's converter in its fast mode turns the frame into
+    // the screen's pixels in one pass, for about a third of zimg's work and
+    // the same picture. Scaled, zimg's scalers keep it sharp.
+    const QSize decoded(int(m_mpv.getInt(MpvName::VideoWidth, 0)),
+                        int(m_mpv.getInt(MpvName::VideoHeight, 0)));
+    const bool ownSize = !view.isEmpty() && view == m_videoSize && decoded == m_videoSize;
+    if (m_conversion == int(ownSize))
+        return;
+    if (m_mpv.setFlag(MpvName::SwsFast, ownSize) && m_mpv.setFlag(MpvName::SwsAllowZimg, !ownSize))
+        m_conversion = int(ownSize);
+    else
+        qCWarning(lcMovie) << "software view: libmpv refused the conversion settings";
+}
+
 QRect MpvSwView::cropTo(QSize view, QRect part) {
+    chooseConversion(view);
     const QRect whole(QPoint(), view);
     if (part == whole || part.isEmpty()) {
         m_mpv.clearCrop();
@@ -337,6 +355,11 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
 MpvSwView::DrawCounts MpvSwView::drawCounts() const {
     std::lock_guard lock(m_renderLock);
     return {m_renders, m_directRenders, m_framesShown};
+}
+
+bool MpvSwView::convertsAtOwnSize() const {
+    std::lock_guard lock(m_renderLock);
+    return m_conversion == 1;
 }
 
 bool MpvSwView::threadShowsWholeFrame() const {

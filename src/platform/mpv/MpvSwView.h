@@ -67,6 +67,9 @@ public:
     // Whether the drawing thread has put all of the current frame on the
     // screen, so that a picture asked for now is a copy of it.
     bool threadShowsWholeFrame() const;
+    // Whether libmpv converts the frames to pixels in one pass, unscaled:
+    // the drawing thread draws the video at its own size.
+    bool convertsAtOwnSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,6 +95,9 @@ private:
     void dropOwnPicture();
     // The drawing thread's Renderer::crop, with the render lock held.
     QRect cropTo(QSize view, QRect part);
+    // Has libmpv convert the frames as cheaply as a view of `view`'s size
+    // allows, with the render lock held.
+    void chooseConversion(QSize view);
     // Makes m_image hold the current frame at the widget's size, opaque.
     void renderIntoOwnImage();
     QSize targetSize() const;
@@ -111,6 +117,9 @@ private:
     // The video's size as the player last said it, under m_renderLock: a
     // part of the view is drawn alone only once libmpv draws at that size.
     QSize m_videoSize;
+    // How libmpv converts the frames now, under m_renderLock: unscaled in one
+    // pass (1), with zimg (0), or as it started (-1).
+    int m_conversion = -1;
     std::atomic<int> m_threadDrawWidth{0};
     std::atomic<int> m_threadDrawHeight{0};
 

@@ -25,7 +25,8 @@ test_pkgs=(
   # The manual page's and the package's checks (a few seconds of lintian).
   man-db groff-base lintian
 )
-bench_pkgs=(mpv fluidsynth time)
+# perf: the profiles behind the movie benchmark's figures (perf record -g).
+bench_pkgs=(mpv fluidsynth time linux-perf)
 deb_pkgs=(dpkg-dev)
 # The fuzz targets: clang with libFuzzer and its sanitizers (scripts/fuzz.sh).
 fuzz_pkgs=(clang libclang-rt-14-dev python3)

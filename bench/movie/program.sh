@@ -9,8 +9,15 @@
 #     of output the same from 1 s to 9 s after their start. At the window's
 #     design size (640x480: the movie lies partly under the lower panels) and
 #     at the screen's size ("maximised": there is no window manager here to
-#     maximise it, so the window is given the screen's size). ABBA order,
-#     medians, and the ratio to mpv --vo=x11 round by round.
+#     maximise it, so the window is given the screen's size), and in a
+#     1400x1000 window, where the whole 1280x720 frame is drawn at its own
+#     size. Beside them the floor: ffmpeg decoding the same clip (sound and
+#     picture, at its own pace, -re) to nothing. ABBA order, medians, and the
+#     ratios to mpv --vo=x11 and to the floor round by round; the memory of
+#     the program's own (anonymous and shared pages) 8 s after Play.
+#     BENCH_PROGRAM_BEFORE names an earlier build of the program, played in
+#     the same rounds (before-640, before-1400) for figures before and after
+#     a change; BENCH_PROGRAM_PLAY_ONLY=1 leaves out the parts below.
 #   open to picture: `vistrel clip` until the clip's colour shows on a grab of
 #     the screen, beside mpv --vo=x11 --pause and mpv --pause.
 #   play after open: `vistrel FILE`, Play over the bus 0.1 s after it can
@@ -98,8 +105,13 @@ measure() { # name kind(ours|mpv) command...
   first=$(cpu_ticks "$child" || echo "")
   nap 8
   last=$(cpu_ticks "$child" || echo "")
+  # The program's own pages: anonymous ones and shared ones (the drawing
+  # thread's shared-memory image among them), in MiB.
+  awk '/^RssAnon|^RssShmem/ {kb += $2} END {if (NR) printf "%.1f\n", kb / 1024}' \
+    "/proc/$child/status" 2>/dev/null >>"$work/$name.own" || true
   [ "$kind" = ours ] && "$bin/bench_outside" quit
-  wait "$timer" || { echo "run of $name failed:" >&2; tail -n 20 "$work/out" >&2; return 0; }
+  wait "$timer" || {
+    echo "run of $name failed:" >&2; tail -n 20 "$work/out" >&2; return 0; }
   if [ -n "$first" ] && [ -n "$last" ]; then
     awk -v a="$first" -v b="$last" -v t="$ticks_per_second" 'BEGIN {printf "%.2f\n", (b - a) / t}' \
       >>"$work/$name.cpu"
@@ -112,7 +124,7 @@ measure() { # name kind(ours|mpv) command...
     awk '{print $1}' "$work/counts" >>"$work/$name.shown"
     awk '{print $2}' "$work/counts" >>"$work/$name.dropped"
     grep -o 'drawn [0-9]* times.*' "$work/out" | tail -n1 >"$work/$name.views" || true
-  else
+  elif [ "$kind" = mpv ]; then
     tr '\r' '\n' <"$work/out" | awk '/drops/ {v = $(NF-1); d = $NF} END {print v + d}' >"$work/drops"
     cat "$work/drops" >>"$work/$name.dropped"
     awk -v f="$frames" '{print (f > $1 ? f - $1 : 0)}' "$work/drops" >>"$work/$name.shown"
@@ -121,10 +133,18 @@ measure() { # name kind(ours|mpv) command...
 
 cmd_vistrel=("$vistrel" "$clip")
 cmd_vistrel_max=("$vistrel" -qwindowgeometry "$screen+0+0" "$clip")
+cmd_vistrel_1400=("$vistrel" -qwindowgeometry "1400x1000+0+0" "$clip")
 cmd_mpv_x11=(mpv "${mpv_common[@]}" --vo=x11 "$clip")
 cmd_mpv_auto=(mpv "${mpv_common[@]}" "$clip")
+# Sound and picture decoded at the clip's own pace, shown nowhere.
+cmd_ffmpeg=(ffmpeg -hide_banner -nostdin -v error -re -i "$clip" -f null -)
 export QT_LOGGING_RULES="vistrel.movie.info=true"
-order=(vistrel:ours mpv-x11:mpv vistrel-max:ours mpv-auto:mpv)
+order=(vistrel:ours mpv-x11:mpv vistrel-1400:ours ffmpeg:floor vistrel-max:ours mpv-auto:mpv)
+if [ -n "${BENCH_PROGRAM_BEFORE:-}" ]; then
+  cmd_before_640=("$BENCH_PROGRAM_BEFORE" "$clip")
+  cmd_before_1400=("$BENCH_PROGRAM_BEFORE" -qwindowgeometry "1400x1000+0+0" "$clip")
+  order=(before-640:ours "${order[@]:0:3}" before-1400:ours "${order[@]:3}")
+fi
 for ((i = 0; i < runs_play; i++)); do
   list=("${order[@]}")
   if ((i % 2)); then list=(); for ((j = ${#order[@]} - 1; j >= 0; j--)); do list+=("${order[j]}"); done; fi
@@ -144,19 +164,34 @@ round_ratios() { # name base
 }
 echo "whole program playing 720p H.264 at 30 frames a second, Play over MPRIS, CPU s from 1 s to 9 s after the start of playing; medians of $runs_play runs in ABBA order"
 base_cpu=$(median <"$work/mpv-x11.cpu"); base_mem=$(median <"$work/mpv-x11.mem")
-printf '  %-30s %7s %7s %9s %8s %7s %8s\n' "" "CPU s" "x x11" "peak MiB" "+MiB" "shown" "dropped"
-for name in vistrel vistrel-max mpv-x11 mpv-auto; do
+base_own=$(median <"$work/mpv-x11.own")
+printf '  %-30s %7s %7s %9s %8s %8s %7s %8s\n' "" "CPU s" "x x11" "peak MiB" "+MiB" "own MiB" "shown" "dropped"
+for name in before-640 vistrel before-1400 vistrel-1400 vistrel-max mpv-x11 mpv-auto ffmpeg; do
   [ -s "$work/$name.cpu" ] || continue
   cpu=$(median <"$work/$name.cpu"); mem=$(median <"$work/$name.mem")
   label=$name
   [ "$name" = vistrel ] && label="vistrel (640x480 window)"
+  [ "$name" = vistrel-1400 ] && label="vistrel (1400x1000 window)"
   [ "$name" = vistrel-max ] && label="vistrel ($screen window)"
-  printf '  %-30s %7s %7s %9s %8s %7s %8s\n' "$label" "$cpu" "$(ratio "$cpu" "$base_cpu")" "$mem" \
+  [ "$name" = before-640 ] && label="before (640x480 window)"
+  [ "$name" = before-1400 ] && label="before (1400x1000 window)"
+  [ "$name" = ffmpeg ] && label="ffmpeg decoding (floor)"
+  shown=-; dropped=-
+  [ -s "$work/$name.shown" ] && shown=$(median <"$work/$name.shown")
+  [ -s "$work/$name.dropped" ] && dropped=$(median <"$work/$name.dropped")
+  printf '  %-30s %7s %7s %9s %8s %8s %7s %8s\n' "$label" "$cpu" "$(ratio "$cpu" "$base_cpu")" "$mem" \
     "$(awk -v a="$mem" -v b="$base_mem" 'BEGIN {printf "%+.1f", a - b}')" \
-    "$(median <"$work/$name.shown")" "$(median <"$work/$name.dropped")"
+    "$(median <"$work/$name.own") ($(ratio "$(median <"$work/$name.own")" "$base_own"))" \
+    "$shown" "$dropped"
 done
-echo "  CPU / mpv --vo=x11 round by round: 640x480 $(round_ratios vistrel mpv-x11); $screen $(round_ratios vistrel-max mpv-x11)"
-for name in vistrel vistrel-max; do
+echo "  CPU / mpv --vo=x11 round by round: 640x480 $(round_ratios vistrel mpv-x11); 1400x1000 $(round_ratios vistrel-1400 mpv-x11); $screen $(round_ratios vistrel-max mpv-x11)"
+echo "  CPU / ffmpeg decoding round by round: 640x480 $(round_ratios vistrel ffmpeg); 1400x1000 $(round_ratios vistrel-1400 ffmpeg); mpv --vo=x11 $(round_ratios mpv-x11 ffmpeg)"
+if [ -s "$work/before-640.cpu" ]; then
+  echo "  CPU / mpv --vo=x11 round by round, before: 640x480 $(round_ratios before-640 mpv-x11); 1400x1000 $(round_ratios before-1400 mpv-x11)"
+  echo "  CPU after / before round by round: 640x480 $(round_ratios vistrel before-640); 1400x1000 $(round_ratios vistrel-1400 before-1400)"
+fi
+[ "${BENCH_PROGRAM_PLAY_ONLY:-0}" = 1 ] && exit 0
+for name in vistrel vistrel-1400 vistrel-max; do
   [ -s "$work/$name.views" ] && echo "  $name, the software view in its last run: $(cat "$work/$name.views")"
 done
 
@@ -192,4 +227,4 @@ for file in "$movie" "$wav" "$midi"; do
     "$(awk '/^stall_at_1.2/ {print $2}' "$work/stall" | median)" \
     "$(awk '/^stall_backwards/ {s += $2} END {print s + 0}' "$work/stall")"
 done
-echo "goals: CPU <= 1.10 x mpv --vo=x11, peak memory <= mpv's + 10 MiB, 0 dropped; picture <= 0.70 x mpv --vo=x11 --pause; position moving by 0.2 s after Play"
+echo "goals: CPU <= 0.85 x mpv --vo=x11 (about 1.15 x ffmpeg decoding), peak memory <= 0.70 x mpv's, own memory <= mpv --vo=x11's, 0 dropped; picture <= 0.70 x mpv --vo=x11 --pause; position moving by 0.2 s after Play"

@@ -41,6 +41,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      CommandLine::tr("Displays the version of Vistrel."));
     parser.addOption(version);
+    const QCommandLineOption stats(
+        QStringLiteral("stats"),
+        CommandLine::tr("Prints the movie frames shown and dropped when Vistrel ends."));
+    parser.addOption(stats);
     parser.addPositionalArgument(CommandLine::tr("FILE"),
                                  CommandLine::tr("A media file to open, as File, Open does."),
                                  CommandLine::tr("[FILE]"));
@@ -67,6 +71,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return result;
     }
 
+    result.stats = parser.isSet(stats);
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
         result.errors = CommandLine::tr("vistrel: one file at a time, please.\n");

@@ -8,7 +8,8 @@
 class QMimeData;
 class TMainForm;
 
-// What the program's command line asks: `vistrel [--version] [--help] [FILE]`.
+// What the program's command line asks:
+// `vistrel [--version] [--help] [--stats] [FILE]`.
 struct CommandLine {
     // Its texts are in the user's language (CommandLine::tr).
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
@@ -16,6 +17,8 @@ struct CommandLine {
 public:
     // The media file to open, as an absolute path; empty for none.
     QString file;
+    // Print the movie's frames shown and dropped when the program ends.
+    bool stats = false;
     // Set when the program ends at once with this code (after --version,
     // --help or a wrong argument), printing `output` and `errors` first.
     std::optional<int> exitCode;

@@ -141,6 +141,12 @@ int main(int argc, char* argv[]) {
     if (!command.file.isEmpty())
         OpenFromOutside(MainForm, command.file);
     const int status = app.exec();
+    if (command.stats) {
+        const TActiveMovie::FramesPlayed frames = movie->Frames();
+        std::printf("frames_shown %lld\nframes_dropped %lld\n",
+                    static_cast<long long>(frames.shown), static_cast<long long>(frames.dropped));
+        std::fflush(stdout);
+    }
     // The window goes before the handlers do.
     exitCommand = nullptr;
     return status;

@@ -60,6 +60,13 @@ public:
     virtual QImage CurrentFrame() const = 0;
     // Whether the open media has a picture of its own (not audio alone).
     virtual bool HasVideo() const { return false; }
+    // The frames of movies shown on the screen, and those left out (drawn
+    // too late, or not at all), since the control started: for --stats.
+    struct FramesPlayed {
+        qint64 shown = 0;
+        qint64 dropped = 0;
+    };
+    virtual FramesPlayed Frames() const { return {}; }
 
 signals:
     // The file named by FileName is open; from now on width() and height()

@@ -73,6 +73,7 @@ private slots:
     void buttonsFollowWithinOneTick();
     void codeClickOnDisabledButtonRuns();
     void unchangedAvailabilityCostsNoRepaint();
+    void positionLineRepaintsAlone();
 
     void disabledEntryShortcutDoesNothing();
     void checkMarksFlipOncePerChoice();
@@ -394,6 +395,29 @@ void TstMainForm::unchangedAvailabilityCostsNoRepaint() {
     f.ui().Pause1->setEnabled(true);
     f->ButtonUpdate();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, EventWaitMs);
+}
+
+void TstMainForm::positionLineRepaintsAlone() {
+    // Each tick of a playing movie writes its position into the line under
+    // "Current Position", which overlaps the bottom of that caption: the
+    // caption, unchanged, is not painted again.
+    FormFixture f;
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form(), EventWaitMs));
+    f.ui().CurrentPosition->setText(QStringLiteral("Current Position "));
+    f.ui().TrackLength->setText(QStringLiteral("in s   0.0 "));
+    QApplication::processEvents();
+    QVERIFY(f.ui().CurrentPosition->geometry().intersects(f.ui().TrackLength->geometry()));
+    PaintCounter caption;
+    caption.watch(f.ui().CurrentPosition);
+    PaintCounter position;
+    position.watch(f.ui().TrackLength);
+    for (const char* text : {"in s   0.1 ", "in s   0.2 ", "in s  10.3 "}) {
+        const int before = position.paints;
+        f.ui().TrackLength->setText(QString::fromLatin1(text));
+        QTRY_VERIFY_WITH_TIMEOUT(position.paints > before, EventWaitMs);
+    }
+    QCOMPARE(caption.paints, 0);
 }
 
 void TstMainForm::disabledEntryShortcutDoesNothing() {

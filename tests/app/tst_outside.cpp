@@ -79,6 +79,8 @@ private slots:
     void openFromOutsideStopsThePlayingDevice();
     void programAnswersWithoutADisplay_data();
     void programAnswersWithoutADisplay();
+    void statsOption_data();
+    void statsOption();
 };
 
 void TstOutside::commandLine_data() {
@@ -264,6 +266,36 @@ void TstOutside::programAnswersWithoutADisplay() {
     if (arguments.first() == QLatin1String("--help"))
         QVERIFY2(printed.startsWith(QLatin1String("Usage: vistrel [options] [FILE]\n")),
                  qPrintable(printed));
+}
+
+void TstOutside::statsOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("stats");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("none") << QStringList{"vistrel", "clip.avi"} << false << "%C/clip.avi";
+    QTest::newRow("before the file")
+        << QStringList{"vistrel", "--stats", "clip.avi"} << true << "%C/clip.avi";
+    QTest::newRow("after the file")
+        << QStringList{"vistrel", "clip.avi", "--stats"} << true << "%C/clip.avi";
+    QTest::newRow("alone") << QStringList{"vistrel", "--stats"} << true << QString();
+    QTest::newRow("a file of that name after --")
+        << QStringList{"vistrel", "--", "--stats"} << false << "%C/--stats";
+}
+
+void TstOutside::statsOption() {
+    // --stats asks for the frame counts at the end, beside a file or not,
+    // and the help names it.
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, stats);
+    QFETCH(QString, file);
+    const CommandLine command = ParseCommandLine(arguments);
+    QVERIFY(!command.exitCode);
+    QCOMPARE(command.stats, stats);
+    QCOMPARE(command.file, file.replace(QStringLiteral("%C"), QDir::currentPath()));
+    QVERIFY(!AsksForInformation(arguments));
+    const CommandLine help =
+        ParseCommandLine({QStringLiteral("vistrel"), QStringLiteral("--help")});
+    QVERIFY2(help.output.contains(QLatin1String("--stats")), qPrintable(help.output));
 }
 
 QTEST_MAIN(TstOutside)

@@ -3,6 +3,7 @@
 // time the disc image's staging folder must go with it.
 // Needs a display and a sound server (scripts/services.sh).
 #include "support/CdImage.h"
+#include "support/MediaFactory.h"
 #include "support/Waits.h"
 
 #include <QDir>
@@ -88,6 +89,8 @@ private slots:
     void signalEndsTheProgramLikeExit_data();
     void signalEndsTheProgramLikeExit();
     void displayGoneLeavesNothingBehind();
+    void statsPrintedAtTheEnd_data();
+    void statsPrintedAtTheEnd();
 };
 
 void TstSignals::signalEndsTheProgramLikeExit_data() {
@@ -117,6 +120,60 @@ void TstSignals::signalEndsTheProgramLikeExit() {
     QVERIFY2(program.process().exitStatus() == QProcess::NormalExit, output.constData());
     QVERIFY2(program.process().exitCode() == 0, output.constData());
     QCOMPARE(StagingFolders(temp.path()), QStringList());
+}
+
+void TstSignals::statsPrintedAtTheEnd_data() {
+    QTest::addColumn<bool>("stats");
+    QTest::newRow("--stats") << true;
+    QTest::newRow("without") << false;
+}
+
+// With --stats, the program ends by printing the movie's frames shown and
+// dropped on its standard output: the counts of its movie log line.
+void TstSignals::statsPrintedAtTheEnd() {
+    QFETCH(bool, stats);
+    QVERIFY2(MediaFactory::ffmpegAvailable(), "ffmpeg is needed to make the test media");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const MediaFactory::Made clip = MediaFactory::makeVideoClip(
+        dir.path(), QStringLiteral("clip.avi"), 2, {"-c:v", "mpeg4", "-c:a", "pcm_s16le"});
+    QVERIFY2(clip.ok(), qPrintable(clip.error));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vistrel.movie.info=true"));
+    program.setProcessEnvironment(env);
+    QStringList arguments{clip.path};
+    if (stats)
+        arguments.prepend(QStringLiteral("--stats"));
+    program.start(ProgramPath(), arguments);
+    QVERIFY(program.waitForStarted(Wait));
+    // The player and its view are made once the window has its picture.
+    QByteArray log;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     log += program.readAllStandardError();
+                     return log.contains("player and view made") ||
+                            program.state() == QProcess::NotRunning;
+                 },
+                 Wait) &&
+                 program.state() == QProcess::Running,
+             log.constData());
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY2(program.waitForFinished(Wait), "the program did not end");
+    QCOMPARE(program.exitCode(), 0);
+    log += program.readAllStandardError();
+    const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QRegularExpression logged(
+        QStringLiteral("frames of the movie: shown (\\d+) dropped (\\d+)"));
+    const QRegularExpressionMatch counts = logged.match(QString::fromLocal8Bit(log));
+    QVERIFY2(counts.hasMatch(), log.constData());
+    if (stats)
+        QCOMPARE(printed, QStringLiteral("frames_shown %1\nframes_dropped %2\n")
+                              .arg(counts.captured(1), counts.captured(2)));
+    else
+        QCOMPARE(printed, QString());
 }
 
 // When the display goes, the window system's plugin ends the process at once

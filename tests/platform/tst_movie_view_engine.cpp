@@ -30,6 +30,7 @@ private slots:
     void softwareViewDrawsOnlyWhatIsSeen_data();
     void softwareViewDrawsOnlyWhatIsSeen();
     void softwareViewDrawsItsPartOfANewVideo();
+    void softwareViewAtOwnSizeConvertsInOnePass();
     void eachFrameCountedOnce();
     void audioShowsOurPicture();
     void windowSizes_data();
@@ -167,7 +168,7 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
     }
     const qint64 drawn = view->drawCounts().renders - paused;
     QVERIFY2(drawn <= 1, qPrintable(QStringLiteral("%1 drawings").arg(drawn)));
-    // Playing, each frame is drawn once, straight into the window, and
+    // Playing, each frame is drawn once, by the drawing thread, and
     // counted once.
     stage.movie->Run();
     const qint64 before = framesShown(stage.movie);
@@ -186,7 +187,7 @@ void TestMovieView::softwareViewDrawsEachFrameOnce() {
 }
 
 void TestMovieView::softwareViewDrawsOnlyItsOwnPlace() {
-    // The software view draws into the window's own pixels: everything
+    // The software view draws only its own place on the screen: everything
     // around it stays as it was painted, whatever its place in the window.
     if (!softwareWanted())
         QSKIP("the software view's drawing");
@@ -397,6 +398,55 @@ void TestMovieView::softwareViewDrawsItsPartOfANewVideo() {
     stage.movie->SetCurrentPosition(20);
     QCOMPARE(stage.movie->size(), size);
     checkOnlySeenPartDrawn(stage, view, MediaFactory::decodeFrame(small, 20));
+}
+
+void TestMovieView::softwareViewAtOwnSizeConvertsInOnePass() {
+    // Drawn at the video's own size, whole or the part that is seen, the
+    // frame is converted to the screen's pixels in one pass, unscaled: the
+    // screen shows ffmpeg's own picture of the frame (zimg's differed by
+    // about 1 in 255 on average). Scaled, zimg draws again.
+    if (!softwareWanted())
+        QSKIP("the software view's conversion");
+    MovieStage stage;
+    QVERIFY(showFrame(stage, m_clips, 40) < 8);
+    auto* view = stage.movie->findChild<MpvSwView*>();
+    QVERIFY(view);
+    if (!view->drawsOffUiThread())
+        QSKIP("drawn on the UI thread, which leaves libmpv's converter as it is");
+    QTRY_VERIFY_WITH_TIMEOUT(view->convertsAtOwnSize(), EventWaitMs);
+    const QString clip = m_clips.path("frames.avi");
+    const auto closeness = [&](int frame, const QRect& part) {
+        stage.movie->SetCurrentPosition(frame);
+        const QImage expected = MediaFactory::decodeFrame(clip, frame).copy(part);
+        double difference = 255;
+        (void)QTest::qWaitFor(
+            [&] {
+                difference = MediaFactory::meanDifference(
+                    onScreen(stage.panel, part.translated(stage.movie->pos())), expected);
+                return difference < 0.5;
+            },
+            EventWaitMs);
+        return difference;
+    };
+    const double whole = closeness(41, stage.movie->rect());
+    QVERIFY2(whole < 0.5, qPrintable(QString::number(whole)));
+    // Partly covered: the free part alone, drawn pixel for pixel.
+    auto* cover = new QWidget(&stage.panel);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(0, stage.movie->y() + 101, stage.panel.width(), 150);
+    cover->show();
+    const double part = closeness(43, QRect(0, 0, 320, 101));
+    QVERIFY2(part < 0.5, qPrintable(QString::number(part)));
+    QVERIFY(view->convertsAtOwnSize());
+    delete cover;
+    // Twice the size: scaled by zimg again.
+    stage.movie->SetMovieWindowSize(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->convertsAtOwnSize(), EventWaitMs);
+    stage.movie->SetCurrentPosition(45);
+    const QImage twice = MediaFactory::decodeFrame(clip, 45).scaled(
+        stage.movie->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto scaled = [&] { return MediaFactory::meanDifference(view->picture(), twice); };
+    QTRY_VERIFY2_WITH_TIMEOUT(scaled() < 8, qPrintable(QString::number(scaled())), EventWaitMs);
 }
 
 void TestMovieView::eachFrameCountedOnce() {

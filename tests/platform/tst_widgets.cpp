@@ -7,6 +7,9 @@
 #include "support/Waits.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -30,7 +33,11 @@ private slots:
     void disabledEntryRunsNothing();
     void gaugeRepaintsOnWholePercentOnly();
     void gaugeChangeLeavesThePanelBelow();
+    void gaugeTextAsItWasDrawn_data();
+    void gaugeTextAsItWasDrawn();
     void labelSizesToItsText();
+    void labelChangeLeavesTheLabelBelow_data();
+    void labelChangeLeavesTheLabelBelow();
 };
 
 void TstWidgets::menuClickLeavesMarksToTheHandler() {
@@ -168,6 +175,53 @@ void TstWidgets::gaugeChangeLeavesThePanelBelow() {
     QCOMPARE(panelPaints.paints, 0);
 }
 
+void TstWidgets::gaugeTextAsItWasDrawn_data() {
+    // The text over the rest of the gauge, across the end of the bar, and
+    // over the bar.
+    QTest::addColumn<int>("progress");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("below the middle") << 37;
+    QTest::newRow("across the text") << 50;
+    QTest::newRow("full") << 100;
+}
+
+void TstWidgets::gaugeTextAsItWasDrawn() {
+    // The gauge lays its text out once and draws it twice: the pixels are
+    // those of the text drawn centred in the gauge, in the button text
+    // colour beside the bar and in the button colour over it.
+    QFETCH(int, progress);
+    TGauge gauge;
+    gauge.resize(561, 17);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    gauge.setFont(font);
+    gauge.SetProgress(progress);
+    QImage drawn(gauge.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::magenta);
+    gauge.render(&drawn);
+
+    QImage expected(gauge.size(), QImage::Format_RGB32);
+    {
+        QPainter p(&expected);
+        const QRect all = expected.rect();
+        const int filled = all.width() * progress / 100;
+        const QRect bar(0, 0, filled, all.height());
+        const QRect rest(filled, 0, all.width() - filled, all.height());
+        p.fillRect(rest, gauge.palette().color(QPalette::Button));
+        p.fillRect(bar, gauge.foreColor());
+        p.setFont(gauge.font());
+        p.save();
+        p.setClipRect(rest);
+        p.setPen(gauge.palette().color(QPalette::ButtonText));
+        p.drawText(all, Qt::AlignCenter, gauge.text());
+        p.restore();
+        p.setClipRect(bar);
+        p.setPen(gauge.palette().color(QPalette::Button));
+        p.drawText(all, Qt::AlignCenter, gauge.text());
+    }
+    QCOMPARE(drawn, expected);
+}
+
 void TstWidgets::labelSizesToItsText() {
     QWidget parent;
     auto* label = new TLabel(&parent);
@@ -178,6 +232,79 @@ void TstWidgets::labelSizesToItsText() {
     QVERIFY(label->width() > narrow);
     QCOMPARE(label->pos(), QPoint(16, 46));
     QCOMPARE(label->size(), label->sizeHint());
+}
+
+void TstWidgets::labelChangeLeavesTheLabelBelow_data() {
+    // As the form's position and length lines: the later label lies over
+    // the bottom rows of the earlier one. Where the earlier label's text
+    // reaches those rows (letters below the line), it is drawn again with
+    // the later one, as it shows through.
+    QTest::addColumn<QString>("below");
+    QTest::addColumn<bool>("repaintsBelow");
+    QTest::newRow("text above the rows shared") << QStringLiteral("Current Position ") << false;
+    QTest::newRow("letters reaching into them") << QStringLiteral("Jumpy quay ") << true;
+}
+
+void TstWidgets::labelChangeLeavesTheLabelBelow() {
+    QFETCH(QString, below);
+    QFETCH(bool, repaintsBelow);
+    // The form's two lines, and the same drawn by plain labels, which clip
+    // nothing: both show the same pixels.
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setBold(true);
+    font.setPixelSize(16);
+    QWidget window;
+    window.resize(340, 60);
+    QWidget plain;
+    plain.resize(window.size());
+    auto* first = new TLabel(&window);
+    auto* second = new TLabel(&window);
+    auto* plainFirst = new QLabel(&plain);
+    auto* plainSecond = new QLabel(&plain);
+    for (QLabel* label :
+         {static_cast<QLabel*>(first), static_cast<QLabel*>(second), plainFirst, plainSecond})
+        label->setFont(font);
+    first->move(212, 13);
+    second->move(212, 29);
+    plainFirst->move(first->pos());
+    plainSecond->move(second->pos());
+    first->setText(below);
+    plainFirst->setText(below);
+    plainFirst->adjustSize();
+    const auto setSecond = [&](const QString& text) {
+        second->setText(text);
+        plainSecond->setText(text);
+        plainSecond->adjustSize();
+    };
+    setSecond(QStringLiteral("in s   12.3 "));
+    QVERIFY2(first->geometry().intersects(second->geometry()), "the lines must overlap");
+    // Side by side on the screen, compared there: a grab of the screen
+    // paints nothing.
+    window.move(0, 0);
+    plain.move(0, 100);
+    window.show();
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window, EventWaitMs));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain, EventWaitMs));
+    const auto onScreen = [](QWidget& shown) {
+        return shown.screen()
+            ->grabWindow(shown.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(onScreen(window), onScreen(plain), EventWaitMs);
+
+    PaintCounter belowPaints;
+    belowPaints.watch(first);
+    PaintCounter abovePaints;
+    abovePaints.watch(second);
+    for (const char* text : {"in s   12.4 ", "in s   12.5 ", "in s  112.6 "}) {
+        const int before = abovePaints.paints;
+        setSecond(QString::fromLatin1(text));
+        QTRY_VERIFY_WITH_TIMEOUT(abovePaints.paints > before, EventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(onScreen(window), onScreen(plain), EventWaitMs);
+    }
+    QCOMPARE(belowPaints.paints > 0, repaintsBelow);
 }
 
 QTEST_MAIN(TstWidgets)

@@ -204,6 +204,11 @@ bool MpvHandle::setDouble(const char* name, double value) {
     return m_handle && m_mpv.mpv_set_property(m_handle, name, MPV_FORMAT_DOUBLE, &value) >= 0;
 }
 
+bool MpvHandle::setFlag(const char* name, bool on) {
+    int flag = on ? 1 : 0;
+    return m_handle && m_mpv.mpv_set_property(m_handle, name, MPV_FORMAT_FLAG, &flag) >= 0;
+}
+
 int64_t MpvHandle::getInt(const char* name, int64_t fallback) const {
     int64_t value = 0;
     if (!m_handle || m_mpv.mpv_get_property(m_handle, name, MPV_FORMAT_INT64, &value) < 0)

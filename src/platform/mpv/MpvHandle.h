@@ -103,6 +103,7 @@ public:
     // Calls that wait for the player's core: only for the software view's
     // drawing (see setCrop), never for the UI thread's commands.
     bool setDouble(const char* name, double value);
+    bool setFlag(const char* name, bool on);
     int64_t getInt(const char* name, int64_t fallback) const;
 
     // Asks for MPV_EVENT_PROPERTY_CHANGE events carrying `replyId` whenever

@@ -69,6 +69,10 @@ public:
         qint64 dropped = 0;
     };
     FrameCounts frameCounts() const;
+    FramesPlayed Frames() const override {
+        const FrameCounts counts = frameCounts();
+        return {counts.shown, counts.dropped};
+    }
 
     // The program's own picture shown in place of the video for audio-only
     // media, at its fixed size.

@@ -246,7 +246,7 @@ QString MpvPresentation::drawingCounts() const {
     if (!software)
         return m_view ? QStringLiteral("OpenGL view") : QStringLiteral("no view");
     const MpvSwView::DrawCounts counts = software->drawCounts();
-    return QStringLiteral("drawn %1 times by the software view, %2 straight into the window, "
+    return QStringLiteral("drawn %1 times by the software view, %2 by its drawing thread, "
                           "%3 into its own image")
         .arg(counts.renders)
         .arg(counts.direct)

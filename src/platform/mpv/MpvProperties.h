@@ -79,6 +79,14 @@ inline constexpr char VideoPanX[] = "video-pan-x";
 inline constexpr char VideoPanY[] = "video-pan-y";
 inline constexpr char VideoAlignX[] = "video-align-x";
 inline constexpr char VideoAlignY[] = "video-align-y";
+// The size the decoder gives the video's frames, before any scaling.
+inline constexpr char VideoWidth[] = "width";
+inline constexpr char VideoHeight[] = "height";
+// How the software renderer converts the frames to the screen's pixels: with
+// the zimg library (a picture scaled well), or with FFmpeg's own converter,
+// whose fast mode turns a frame of the screen's size into pixels in one pass.
+inline constexpr char SwsAllowZimg[] = "sws-allow-zimg";
+inline constexpr char SwsFast[] = "sws-fast";
 inline constexpr char ContainerFps[] = "container-fps";
 inline constexpr char EstimatedVfFps[] = "estimated-vf-fps";
 inline constexpr char Vid[] = "vid";

@@ -2,6 +2,7 @@
 
 #include "platform/UiPost.h"
 #include "platform/mpv/MpvHandle.h"
+#include "platform/mpv/MpvLog.h"
 #include "platform/mpv/MpvProperties.h"
 
 #include <QBackingStore>
@@ -9,17 +10,15 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 // libmpv draws blue, green and red bytes and leaves the fourth byte of each
 // pixel zero, for the picture and for the bars beside it alike: the cheapest
-// of its formats, as it packs no alpha channel. A picture handed out is made
-// opaque everywhere.
+// of its formats, as it packs no alpha channel. A picture painted or handed
+// out is made opaque everywhere (a Wayland compositor blends by it).
 void makeOpaque(QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -247,7 +246,24 @@ bool MpvSwView::render(uchar* pixels, QSize size, qsizetype stride) {
     return drawn != MpvHandle::Drawn::Failed;
 }
 
+void MpvSwView::chooseConversion(QSize view) {
+    // At the video's own size (the frame drawn pixel for pixel, whole or a
+    // part of it), FFmpeg's converter in its fast mode turns the frame into
+    // the screen's pixels in one pass, for about a third of zimg's work and
+    // the same picture. Scaled, zimg's scalers keep it sharp.
+    const QSize decoded(int(m_mpv.getInt(MpvName::VideoWidth, 0)),
+                        int(m_mpv.getInt(MpvName::VideoHeight, 0)));
+    const bool ownSize = !view.isEmpty() && view == m_videoSize && decoded == m_videoSize;
+    if (m_conversion == int(ownSize))
+        return;
+    if (m_mpv.setFlag(MpvName::SwsFast, ownSize) && m_mpv.setFlag(MpvName::SwsAllowZimg, !ownSize))
+        m_conversion = int(ownSize);
+    else
+        qCWarning(lcMovie) << "software view: libmpv refused the conversion settings";
+}
+
 QRect MpvSwView::cropTo(QSize view, QRect part) {
+    chooseConversion(view);
     const QRect whole(QPoint(), view);
     if (part == whole || part.isEmpty()) {
         m_mpv.clearCrop();
@@ -294,69 +310,23 @@ void MpvSwView::dropOwnPicture() {
     m_imageFrame = -1;
 }
 
-QImage* MpvSwView::imageShownWithoutAlpha(QPainter& painter) const {
-    QPaintDevice* device = painter.paintEngine()->paintDevice();
-    if (!paintsIntoWindow(painter) || device->devType() != QInternal::Image)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    // The image of an opaque X11 window (Qt keeps it with an alpha channel
-    // for quicker drawing): the window's visual has no alpha, so the zero
-    // alpha libmpv leaves is never shown. Elsewhere (a Wayland compositor
-    // blends the image by its alpha) the view paints an opaque picture.
-    const QWindow* shownIn = window()->windowHandle();
-    if (!shownIn || shownIn->format().hasAlpha() ||
-        QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    if (image->format() != QImage::Format_RGB32 &&
-        image->format() != QImage::Format_ARGB32_Premultiplied)
-        return nullptr;
-    return image;
-}
-
-bool MpvSwView::renderIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region) {
-    // libmpv draws the whole view: only when all of it is to be painted, so
-    // that nothing drawn over it (a widget above it) is overwritten. Shared
-    // pixels would have to be copied first: the window would not show them.
-    if (!(QRegion(rect()) - region).isEmpty() || !image.isDetached())
-        return false;
-    const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxScale)
-        return false;
-    const QRectF exact = toDevice.mapRect(QRectF(rect()));
-    const QRect place = exact.toRect();
-    if (QRectF(place) != exact || place.size() != targetSize() || !image.rect().contains(place))
-        return false;
-    const qsizetype stride = image.bytesPerLine();
-    // constBits(): the image is not shared, and its own pixels are wanted.
-    uchar* pixels = const_cast<uchar*>(image.constBits()) + place.y() * stride + place.x() * 4;
-    ++m_directRenders;
-    if (!render(pixels, place.size(), stride))
-        painter.fillRect(rect(), Qt::black);
-    return true;
-}
-
-void MpvSwView::renderIntoOwnImage(bool opaque) {
+void MpvSwView::renderIntoOwnImage() {
     const QSize size = targetSize();
     if (size.isEmpty()) {
         dropOwnPicture();
         return;
     }
-    if (m_imageFrame != m_frame || m_image.size() != size) {
-        // A picture handed out keeps its pixels: a new image for the next
-        // frame.
-        if (m_image.size() != size || !m_image.isDetached())
-            m_image = QImage(size, QImage::Format_RGB32);
-        m_image.setDevicePixelRatio(devicePixelRatioF());
-        m_imageOpaque = !render(m_image.bits(), size, m_image.bytesPerLine());
-        if (m_imageOpaque)
-            m_image.fill(Qt::black);
-        m_imageFrame = m_frame;
-    }
-    // Once per frame, and only for a picture that shows its alpha byte.
-    if (opaque && !m_imageOpaque) {
+    if (m_imageFrame == m_frame && m_image.size() == size)
+        return;
+    // A picture handed out keeps its pixels: a new image for the next frame.
+    if (m_image.size() != size || !m_image.isDetached())
+        m_image = QImage(size, QImage::Format_RGB32);
+    m_image.setDevicePixelRatio(devicePixelRatioF());
+    if (render(m_image.bits(), size, m_image.bytesPerLine()))
         makeOpaque(m_image);
-        m_imageOpaque = true;
-    }
+    else
+        m_image.fill(Qt::black);
+    m_imageFrame = m_frame;
 }
 
 void MpvSwView::paintEvent(QPaintEvent* event) {
@@ -375,49 +345,21 @@ void MpvSwView::paintEvent(QPaintEvent* event) {
             painter.drawImage(rect(), picture());
         return;
     }
-    QImage* windowImage = imageShownWithoutAlpha(painter);
-    if (windowImage && renderIntoBackingStore(painter, *windowImage, event->region())) {
-        // The view's own picture is of an earlier frame: not kept.
-        if (m_imageFrame != m_frame)
-            dropOwnPicture();
-        return;
-    }
-    // Partly covered (the panels over a movie larger than they leave free),
-    // or not inside the window: the frame is drawn into the view's own
-    // picture and only the part to paint is copied. A window that shows no
-    // alpha takes the picture as libmpv drew it, row by row.
-    renderIntoOwnImage(!windowImage);
-    if (!windowImage || !copyIntoBackingStore(painter, *windowImage, event->region()))
-        painter.drawImage(rect(), m_image);
-}
-
-bool MpvSwView::copyIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region) {
-    const QTransform toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxTranslate || m_image.size() != size() ||
-        m_image.devicePixelRatio() != 1 || !image.isDetached())
-        return false;
-    const QPoint offset(qRound(toDevice.dx()), qRound(toDevice.dy()));
-    if (QPointF(offset) != QPointF(toDevice.dx(), toDevice.dy()))
-        return false;
-    const qsizetype stride = image.bytesPerLine();
-    // constBits(): the image is not shared, and its own pixels are wanted.
-    uchar* pixels = const_cast<uchar*>(image.constBits());
-    for (const QRect& part : region) {
-        const QRect target = (part & rect()).translated(offset) & image.rect();
-        if (target.isEmpty())
-            continue;
-        const QPoint from = target.topLeft() - offset;
-        const size_t bytes = size_t(target.width()) * 4;
-        for (int y = 0; y < target.height(); ++y)
-            std::memcpy(pixels + (target.y() + y) * stride + target.x() * 4,
-                        m_image.constScanLine(from.y() + y) + from.x() * 4, bytes);
-    }
-    return true;
+    // Drawn on the UI thread: the frame goes into the view's own picture,
+    // once, and the painter copies the part to paint (all of it, or what
+    // the widgets over it leave free).
+    renderIntoOwnImage();
+    painter.drawImage(rect(), m_image);
 }
 
 MpvSwView::DrawCounts MpvSwView::drawCounts() const {
     std::lock_guard lock(m_renderLock);
     return {m_renders, m_directRenders, m_framesShown};
+}
+
+bool MpvSwView::convertsAtOwnSize() const {
+    std::lock_guard lock(m_renderLock);
+    return m_conversion == 1;
 }
 
 bool MpvSwView::threadShowsWholeFrame() const {
@@ -445,7 +387,7 @@ QImage MpvSwView::picture() {
     }
     const MpvHandle::Crop crop = m_mpv.crop();
     m_mpv.clearCrop();
-    renderIntoOwnImage(true);
+    renderIntoOwnImage();
     if (crop.active())
         m_mpv.setCrop(crop.part, crop.view, crop.video);
     QImage copy = m_image;

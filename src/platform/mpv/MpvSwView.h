@@ -17,27 +17,21 @@ class QPainter;
 
 // Shows the player's video through libmpv's software renderer.
 //
-// On an X11 screen each frame is drawn once, at the widget's size, straight
-// into the window's backing store while the widget paints: no picture of its
-// own to keep, no copy of it per frame, and no alpha channel to fill, as the
-// window shows none. Where only part of the view is to be painted (widgets
-// over it, a view larger than its window), the frame is drawn into an image
-// of the view's own and only the part to paint is copied; on an X11 window
-// that image keeps libmpv's zero alpha, which nobody sees. On other
-// platforms, and for grabs and copies of the picture, the view's own image is
-// made opaque (the bars beside the picture included), once per frame.
+// On an X11 screen a thread of the view's own draws and shows the frames
+// (MpvSwX11Output), so that the movie keeps its frames while the UI thread is
+// busy; the view tells it where it is and what lies over it, and hands out
+// the picture that thread showed last. The view's own pixels under that
+// window are never seen: it leaves them black and keeps no picture.
+//
+// Elsewhere (Wayland, the offscreen platform), and should that thread not be
+// had or fail, the UI thread draws: each frame once, at the widget's size,
+// into a picture of the view's own, made opaque, of which the paint copies
+// what is to be painted (the widgets over a large movie keep their pixels).
+// Grabs and copies of the picture take that picture too.
 //
 // A frame that comes while the view is hidden, or its window is not on the
 // screen, is taken without drawing it; the view draws the frame then current
 // when it is painted again.
-//
-// On an X11 screen a thread of the view's own draws and shows the frames
-// instead (MpvSwX11Output), so that the movie keeps its frames while the UI
-// thread is busy; the view tells it where it is and what lies over it, and
-// hands out the picture that thread showed last. The view's own pixels under
-// that window are never seen: it leaves them black and keeps no picture.
-// Should that thread not be had, or fail, the view draws on the UI thread as
-// above.
 class MpvSwView final : public QWidget, public MpvView {
     Q_OBJECT
 public:
@@ -54,10 +48,9 @@ public:
     void videoSizeChanged(QSize size) override;
 
     // For the tests and the frame log: how many times libmpv drew a frame for
-    // the view (on the screen, or into its own image), and how many of those
-    // went straight to the screen (into the window's backing store, or by the
-    // drawing thread), with the frames shown; read at one moment, when no
-    // frame is being drawn.
+    // the view (by the drawing thread, or into its own image), and how many
+    // of those the drawing thread put straight on the screen, with the frames
+    // shown; read at one moment, when no frame is being drawn.
     struct DrawCounts {
         qint64 renders;
         qint64 direct;
@@ -74,6 +67,9 @@ public:
     // Whether the drawing thread has put all of the current frame on the
     // screen, so that a picture asked for now is a copy of it.
     bool threadShowsWholeFrame() const;
+    // Whether libmpv converts the frames to pixels in one pass, unscaled:
+    // the drawing thread draws the video at its own size.
+    bool convertsAtOwnSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -97,22 +93,13 @@ private:
     bool paintsIntoWindow(QPainter& painter) const;
     // The view keeps no picture of its own: the next is drawn anew.
     void dropOwnPicture();
-    // The painter's backing-store image when the window shows it without its
-    // alpha byte (an opaque X11 window); null otherwise.
-    QImage* imageShownWithoutAlpha(QPainter& painter) const;
-    // Draws the current frame into `image`, the painter's backing-store
-    // image, at the widget's place; false when that cannot be done for this
-    // paint.
-    bool renderIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region);
     // The drawing thread's Renderer::crop, with the render lock held.
     QRect cropTo(QSize view, QRect part);
-    // Copies the parts of m_image in `region` into `image`, the painter's
-    // backing-store image, row by row; false when that cannot be done for
-    // this paint (a scaled window, a shared image).
-    bool copyIntoBackingStore(QPainter& painter, QImage& image, const QRegion& region);
-    // Makes m_image hold the current frame at the widget's size; opaque when
-    // asked, else with whatever alpha libmpv left.
-    void renderIntoOwnImage(bool opaque);
+    // Has libmpv convert the frames as cheaply as a view of `view`'s size
+    // allows, with the render lock held.
+    void chooseConversion(QSize view);
+    // Makes m_image hold the current frame at the widget's size, opaque.
+    void renderIntoOwnImage();
     QSize targetSize() const;
 
     MpvHandle& m_mpv;
@@ -122,7 +109,6 @@ private:
     qint64 m_frame = 0;
     qint64 m_imageFrame = -1;
     QImage m_image;
-    bool m_imageOpaque = false;
     // Counted on the UI thread, or on the drawing thread.
     std::atomic<qint64> m_framesShown{0};
     std::atomic<qint64> m_renders{0};
@@ -131,6 +117,9 @@ private:
     // The video's size as the player last said it, under m_renderLock: a
     // part of the view is drawn alone only once libmpv draws at that size.
     QSize m_videoSize;
+    // How libmpv converts the frames now, under m_renderLock: unscaled in one
+    // pass (1), with zimg (0), or as it started (-1).
+    int m_conversion = -1;
     std::atomic<int> m_threadDrawWidth{0};
     std::atomic<int> m_threadDrawHeight{0};
 

@@ -23,6 +23,14 @@ namespace {
 // How long the thread sleeps at most between looks at whether it is to stop:
 // a stop wakes it at once, this only bounds a missed wake-up.
 constexpr int IdlePollMs = 1000;
+// Lines that start on 64-byte boundaries let libmpv convert straight into the
+// shared memory at its fastest; others may take its slower ways, or have it
+// draw the frame elsewhere first and copy it (its documentation says).
+constexpr qsizetype LineAlignment = 64;
+
+qsizetype alignedStride(int width) {
+    return (qsizetype(width) * 4 + LineAlignment - 1) / LineAlignment * LineAlignment;
+}
 
 } // namespace
 
@@ -172,8 +180,7 @@ QImage MpvSwX11Output::lastFrame(QSize size) const {
         return {};
     // A picture of its own: the buffer is drawn into again. Its fourth bytes
     // are libmpv's zeros still.
-    return QImage(m_pixels, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32)
-        .copy();
+    return QImage(m_pixels, size.width(), size.height(), m_stride, QImage::Format_RGB32).copy();
 }
 
 void MpvSwX11Output::run() {
@@ -318,8 +325,8 @@ bool MpvSwX11Output::drawFrame(bool newFrame) {
             m_renderer.crop && !m_cropGiven.isEmpty() ? m_cropGiven : QRect(QPoint(), view);
         if (!ensureBuffer(place.size()))
             return false;
-        if (!m_renderer.draw(m_pixels, place.size(), qsizetype(place.width()) * 4))
-            std::memset(m_pixels, 0, size_t(place.width()) * size_t(place.height()) * 4);
+        if (!m_renderer.draw(m_pixels, place.size(), m_stride))
+            std::memset(m_pixels, 0, size_t(m_stride) * size_t(place.height()));
         m_bufferPlace = place;
         m_bufferView = view;
         m_bufferCurrent = true;
@@ -330,7 +337,9 @@ bool MpvSwX11Output::drawFrame(bool newFrame) {
 bool MpvSwX11Output::putImage() {
     xcb_connection_t* c = m_x->connection;
     const QSize size = m_bufferSize;
-    xcb_shm_put_image(c, m_x->window, m_x->gc, uint16_t(size.width()), uint16_t(size.height()), 0,
+    // The image's lines are m_stride bytes long: its width is that many
+    // pixels, of which the first size.width() are put.
+    xcb_shm_put_image(c, m_x->window, m_x->gc, uint16_t(m_stride / 4), uint16_t(size.height()), 0,
                       0, uint16_t(size.width()), uint16_t(size.height()),
                       int16_t(m_bufferPlace.x()), int16_t(m_bufferPlace.y()), 24,
                       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_x->segment, 0);
@@ -345,7 +354,8 @@ bool MpvSwX11Output::ensureBuffer(QSize size) {
         return true;
     releaseBuffer();
     xcb_connection_t* c = m_x->connection;
-    const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+    const qsizetype stride = alignedStride(size.width());
+    const size_t bytes = size_t(stride) * size_t(size.height());
     m_x->shmId = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (m_x->shmId < 0) {
         qCWarning(lcMovie) << "software view: no shared memory of" << bytes
@@ -374,6 +384,7 @@ bool MpvSwX11Output::ensureBuffer(QSize size) {
     }
     m_pixels = static_cast<uchar*>(memory);
     m_bufferSize = size;
+    m_stride = stride;
     return true;
 }
 
@@ -389,6 +400,7 @@ void MpvSwX11Output::releaseBuffer() {
     m_x->segment = 0;
     m_x->shmId = -1;
     m_bufferSize = QSize();
+    m_stride = 0;
     m_bufferPlace = QRect();
     m_bufferCurrent = false;
 }

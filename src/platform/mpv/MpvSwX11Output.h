@@ -132,5 +132,8 @@ private:
     QSize m_cropView;
     QRect m_cropGiven;
     uchar* m_pixels = nullptr;
+    // Bytes from one line of the buffer to the next: its width's, rounded up
+    // so that every line starts where libmpv converts fastest.
+    qsizetype m_stride = 0;
     bool m_bufferCurrent = false;
 };

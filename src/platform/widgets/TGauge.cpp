@@ -44,15 +44,25 @@ void TGauge::paintEvent(QPaintEvent*) {
     if (!isTextVisible())
         return;
     // The text reads in the button text colour over the background and in the
-    // background colour over the bar.
+    // background colour over the bar: laid out once, when it changes, and
+    // drawn twice, in the middle of the gauge.
     const QString label = text();
     p.setFont(font());
+    if (m_text.text() != label || m_textFont != font()) {
+        m_text.setText(label);
+        m_text.setTextFormat(Qt::PlainText);
+        m_text.prepare(QTransform(), font());
+        m_textFont = font();
+    }
+    const QSizeF size = m_text.size();
+    const QPointF at(all.x() + (all.width() - size.width()) / 2,
+                     all.y() + (all.height() - size.height()) / 2);
     p.save();
     p.setClipRect(rest);
     p.setPen(palette().color(QPalette::ButtonText));
-    p.drawText(all, Qt::AlignCenter, label);
+    p.drawStaticText(at, m_text);
     p.restore();
     p.setClipRect(bar);
     p.setPen(palette().color(QPalette::Button));
-    p.drawText(all, Qt::AlignCenter, label);
+    p.drawStaticText(at, m_text);
 }

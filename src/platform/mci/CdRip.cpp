@@ -133,6 +133,8 @@ QByteArray CdRip::resolveFile(const QString& sheetPath, const QByteArray& named)
         // the same stem with another audio extension.
         const auto [stem, ext] = rip::stemAndExtension(named);
         const QString folded = shownNamed.toCaseFolded();
+        // Another extension only for a name of an audio file (or none).
+        const bool namedAudio = ext.isEmpty() || rip::AudioExtensions.contains(ext);
         QByteArray sameName;
         QByteArray sameStem;
         qsizetype stemRank = rip::AudioExtensions.size();
@@ -146,7 +148,7 @@ QByteArray CdRip::resolveFile(const QString& sheetPath, const QByteArray& named)
                     break;
                 }
                 const auto [candidateStem, candidateExt] = rip::stemAndExtension(candidate);
-                const qsizetype rank = rip::AudioExtensions.indexOf(candidateExt);
+                const qsizetype rank = namedAudio ? rip::AudioExtensions.indexOf(candidateExt) : -1;
                 if (rank >= 0 && rank < stemRank && candidateStem == stem) {
                     sameStem = candidate;
                     stemRank = rank;

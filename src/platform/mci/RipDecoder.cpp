@@ -173,6 +173,12 @@ std::unique_ptr<RipDecoder> RipDecoder::open(const QByteArray& path, QString* wh
     }
     // One thread: nothing of the decoder outlives it, and frames come in order.
     d->codec->thread_count = 1;
+    // A damaged frame is an error, as an unreadable sector is: lossless
+    // audio has checksums to tell, and a frame that fails them is not played.
+    d->codec->err_recognition |= AV_EF_CRCCHECK;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec->id);
+    if (descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS))
+        d->codec->err_recognition |= AV_EF_EXPLODE;
     err = avcodec_open2(d->codec, codec, nullptr);
     if (err < 0) {
         *why = QStringLiteral("its decoder cannot be opened (%1)").arg(ripdecoder::avError(err));
@@ -189,6 +195,10 @@ std::unique_ptr<RipDecoder> RipDecoder::open(const QByteArray& path, QString* wh
         d->length = av_rescale_q(st->duration, st->time_base, AVRational{1, Rate});
     else if (d->format->duration != AV_NOPTS_VALUE && d->format->duration > 0)
         d->length = av_rescale(d->format->duration, Rate, AV_TIME_BASE);
+    // The first sample decoded is at the start time: for MP3 the encoder's
+    // delay, which the stream's duration counts and the decoder skips.
+    if (st->start_time != AV_NOPTS_VALUE && st->start_time > 0)
+        d->length -= av_rescale_q(st->start_time, st->time_base, AVRational{1, Rate});
     if (d->length <= 0) {
         *why = QStringLiteral("its length is not known");
         return nullptr;

@@ -30,8 +30,8 @@ public:
         bool audio = true; // a data track reads as silence
         // A rip's TITLE and PERFORMER (the disc's performer when the track
         // has none); empty elsewhere.
-        QString title;
-        QString performer;
+        QString title{};
+        QString performer{};
     };
 
     // The device to use when none is named: VISTREL_CD_DEVICE, else the

@@ -116,6 +116,8 @@ private slots:
     void names();
     void openErrors_data();
     void openErrors();
+    void sheetErrors_data();
+    void sheetErrors();
     void failsMidway_data();
     void failsMidway();
     void failuresLeaveNothingOpen();
@@ -628,6 +630,57 @@ void TestCdRip::openErrors() {
     QVERIFY(writeRip(dir.path(), Layout::Whole, Flac) == cue);
     player->Open();
     QCOMPARE(player->Tracks(), 3);
+}
+
+void TestCdRip::sheetErrors_data() {
+    QTest::addColumn<QByteArray>("sheet"); // naming album.flac
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray file = "FILE \"album.flac\" WAVE\n";
+    QByteArray many = file;
+    for (int t = 1; t <= 100; ++t)
+        many += QStringLiteral("  TRACK %1 AUDIO\n    INDEX 01 00:00:%2\n")
+                    .arg(t % 100, 2, 10, QLatin1Char('0'))
+                    .arg(t % 75, 2, 10, QLatin1Char('0'))
+                    .toLatin1();
+    QTest::newRow("100 tracks") << many << QStringLiteral("it has more than 99 tracks");
+    QByteArray indexes = file + "  TRACK 01 AUDIO\n";
+    for (int i = 0; i <= 100; ++i)
+        indexes += QStringLiteral("    INDEX %1 00:00:00\n").arg(i % 100).toLatin1();
+    QTest::newRow("101 indexes") << indexes << QStringLiteral("a track has more than 100 indexes");
+    QTest::newRow("a time past a disc") << file + "  TRACK 01 AUDIO\n    INDEX 01 100:00:00\n"
+                                        << QStringLiteral("a time \"100:00:00\" is not valid");
+    QTest::newRow("no INDEX 01") << file + "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n"
+                                 << QStringLiteral("track 1 has no INDEX 01");
+    QTest::newRow("a data track") << file + "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                  << QStringLiteral("track 01 is not an audio track");
+    QTest::newRow("tracks out of order")
+        << file + "  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 "
+                  "00:02:00\n"
+        << QStringLiteral("track 2 starts before the end of track 1");
+    QTest::newRow("INDEX before a track")
+        << file + "    INDEX 01 00:00:00\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+        << QStringLiteral("INDEX comes before the first track");
+    QTest::newRow("a track before a file")
+        << QByteArray("  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n") + file
+        << QStringLiteral("a track comes before the first FILE line");
+    QTest::newRow("no tracks") << file << QStringLiteral("it has no tracks");
+}
+
+// A rip's sheet keeps the limits of every sheet, and its tracks must be
+// audio, each with its INDEX 01, in order.
+void TestCdRip::sheetErrors() {
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QVERIFY(!writeRip(dir.path(), Layout::Whole, Flac).isNull());
+    const QString cue = dir.filePath(QStringLiteral("bad.cue"));
+    QVERIFY(writeFile(cue, sheet));
+    CdDevice device(cue);
+    auto player = cdPlayer();
+    QCOMPARE(
+        deviceErrorOf([&] { player->Open(); }),
+        QStringLiteral("The disc image \"bad.cue\" is not a valid CUE sheet: %1.").arg(reason));
 }
 
 namespace {

@@ -653,7 +653,7 @@ void TestCdRip::sheetErrors_data() {
     QTest::newRow("no INDEX 01") << file + "  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n"
                                  << QStringLiteral("track 1 has no INDEX 01");
     QTest::newRow("a data track") << file + "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
-                                  << QStringLiteral("track 01 is not an audio track");
+                                  << QStringLiteral("track 1 is not an audio track");
     QTest::newRow("tracks out of order")
         << file + "  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 "
                   "00:02:00\n"

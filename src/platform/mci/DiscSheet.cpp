@@ -432,14 +432,14 @@ Rip ReadRip(const QByteArray& bytes) {
             if (file < 0)
                 return fail(QCoreApplication::translate(
                     "DiscSheet", "a track comes before the first FILE line"));
+            smallNumber(args[0], 3, &n);
             if (args.size() < 2 || args[1].toUpper() != "AUDIO")
                 return fail(
                     QCoreApplication::translate("DiscSheet", "track %1 is not an audio track")
-                        .arg(QString::fromLatin1(args.value(0))));
+                        .arg(n));
             if (track && track->start < 0)
                 return fail(QCoreApplication::translate("DiscSheet", "track %1 has no INDEX 01")
                                 .arg(track->number));
-            smallNumber(args[0], 3, &n);
             if (!rip.tracks.isEmpty() && n <= rip.tracks.last().number)
                 return fail(
                     QCoreApplication::translate("DiscSheet", "the track numbers are out of order"));

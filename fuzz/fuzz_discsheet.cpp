@@ -27,6 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort(); // a placeholder left for libcdio to read
             (void)DiscSheet::ShownName(bytes);
         }
+        if (data[0] % 3 == 0) {
+            // A rip's reading: every track in a file the sheet names, in order.
+            const DiscSheet::Rip rip = DiscSheet::ReadRip(bytes);
+            if (rip.error.isEmpty()) {
+                for (qsizetype t = 0; t < rip.tracks.size(); ++t) {
+                    const DiscSheet::RipTrack& track = rip.tracks[t];
+                    if (track.file < 0 || track.file >= rip.files.size() || track.start < 0 ||
+                        (t > 0 && track.file < rip.tracks[t - 1].file))
+                        std::abort();
+                }
+            }
+        }
         break;
     }
     default: {

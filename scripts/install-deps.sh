@@ -10,6 +10,7 @@ build_pkgs=(
   build-essential cmake ninja-build lld pkg-config clang-format ccache
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-mesa0 libgl1-mesa-dri
   libmpv-dev libfluidsynth-dev libcdio-dev libcdio-paranoia-dev libpulse-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   libglib2.0-dev libx11-dev libxcb1-dev libxcb-shm0-dev libxcb-shape0-dev
   fonts-liberation
   qt6-l10n-tools qt6-tools-dev

@@ -58,8 +58,12 @@ MediaControlsState MediaControls::Read() {
     s.hasTrack = report.hasMedia;
     const QString& fileName = report.fileName;
     const int discTrack = report.discTrack;
-    if (discTrack > 0)
-        s.title = QCoreApplication::translate("MediaControls", "Track %1").arg(discTrack);
+    if (discTrack > 0) {
+        s.title = report.trackTitle.isEmpty()
+                      ? QCoreApplication::translate("MediaControls", "Track %1").arg(discTrack)
+                      : report.trackTitle;
+        s.artist = report.trackPerformer;
+    }
     s.lengthUs = MsToUs(report.lengthMs);
     s.positionUs = MsToUs(report.positionMs);
     s.status = report.status == Player::Progress::Status::Playing  ? QStringLiteral("Playing")

@@ -12,7 +12,8 @@ struct MediaControlsState {
     bool hasTrack = false;
     QString trackId; // an object path naming the media (and the disc's track)
     QString title;
-    QString url; // empty for a disc track
+    QString artist; // a disc track's performer, where the disc names it
+    QString url;    // empty for a disc track
     qint64 lengthUs = 0;
     qint64 positionUs = 0;
     double rate = 1.0;

@@ -347,7 +347,8 @@ void Player::openDevice() {
     if (m_route == mrCD) {
         const int count = m_device.Tracks();
         for (int i = 1; i <= count; ++i)
-            m_discTracks.append({m_device.TrackPositionMs(i), m_device.TrackLengthMs(i)});
+            m_discTracks.append({m_device.TrackPositionMs(i), m_device.TrackLengthMs(i),
+                                 m_device.TrackTitle(i), m_device.TrackPerformer(i)});
     }
     poll();
 }
@@ -912,6 +913,8 @@ Player::Progress Player::progressOf(const Reading& reading) const {
             // The track the position is in, as the disc display finds it.
             p.discTrack = TrackAt(reading.tracks, reading.devicePositionMs);
             const Reading::Track track = TrackOf(reading, p.discTrack);
+            p.trackTitle = track.title;
+            p.trackPerformer = track.performer;
             length = track.lengthMs;
             position = std::clamp<qint64>(reading.devicePositionMs - track.startMs, 0, length);
         } else {

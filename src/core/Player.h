@@ -121,6 +121,8 @@ public:
         struct Track {
             qint64 startMs = 0;
             qint64 lengthMs = 0;
+            QString title{}; // a CD rip's sheet names them; empty otherwise
+            QString performer{};
         };
         QVector<Track> tracks;
     };
@@ -141,8 +143,10 @@ public:
     struct Progress {
         using Status = Playback;
         bool hasMedia = false;
-        QString fileName;      // empty for the disc
-        int discTrack = 0;     // the track shown on the disc, from 1
+        QString fileName;   // empty for the disc
+        int discTrack = 0;  // the track shown on the disc, from 1
+        QString trackTitle; // that track's title and performer, where named
+        QString trackPerformer;
         double positionMs = 0; // into the disc's track, or the media
         double lengthMs = 0;
         Status status = Status::Stopped;

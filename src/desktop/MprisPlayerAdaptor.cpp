@@ -18,6 +18,8 @@ QVariantMap MprisPlayerAdaptor::MetadataOf(const MediaControlsState& state) {
         {QStringLiteral("mpris:length"), QVariant::fromValue(qlonglong(state.lengthUs))},
         {QStringLiteral("xesam:title"), state.title},
     };
+    if (!state.artist.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{state.artist});
     if (!state.url.isEmpty())
         map.insert(QStringLiteral("xesam:url"), state.url);
     return map;

@@ -22,6 +22,9 @@ public:
     struct Track {
         qint64 start = 0;  // first unit of the track
         qint64 length = 0; // units
+        // A rip's TITLE and PERFORMER from its sheet; empty elsewhere.
+        QString title{};
+        QString performer{};
     };
 
     using QObject::QObject;

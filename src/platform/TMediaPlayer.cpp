@@ -627,6 +627,18 @@ qint64 TMediaPlayer::TrackLengthMs(int track) const {
     return t ? d->unitsToMs(t->length) : 0;
 }
 
+QString TMediaPlayer::TrackTitle(int track) const {
+    openDriver();
+    const auto t = d->track(track);
+    return t ? t->title : QString();
+}
+
+QString TMediaPlayer::TrackPerformer(int track) const {
+    openDriver();
+    const auto t = d->track(track);
+    return t ? t->performer : QString();
+}
+
 TMPModes TMediaPlayer::Mode() const {
     const MciDriver& drv = openDriver();
     if (d->opening)

@@ -67,6 +67,10 @@ public:
     qint64 LengthMs() const;
     qint64 TrackPositionMs(int track) const;
     qint64 TrackLengthMs(int track) const;
+    // A track's title and performer where the media names them (a CD rip's
+    // sheet); empty otherwise.
+    QString TrackTitle(int track) const;
+    QString TrackPerformer(int track) const;
     TMPModes Mode() const;
     TMPTimeFormats TimeFormat() const;
     void SetTimeFormat(TMPTimeFormats format);

@@ -175,6 +175,7 @@ private slots:
     void propertiesFollowTheWindow_data();
     void propertiesFollowTheWindow();
     void discTrackChange();
+    void ripTrackTexts();
     void commandsRunTheirHandlers_data();
     void commandsRunTheirHandlers();
     void commandsDoNothingWhileDisabled_data();
@@ -473,6 +474,32 @@ void TstMpris::discTrackChange() {
     QCOMPARE(call(QStringLiteral("Previous")).type(), QDBusMessage::ReplyMessage);
     QCOMPARE(get(PlayerInterface, QStringLiteral("Metadata")).toMap().value("xesam:title"),
              QVariant(QStringLiteral("Track 2")));
+    QVERIFY(m_f->errors.isEmpty());
+}
+
+// A rip's sheet names its tracks and performers: the metadata says them, and
+// a track the sheet leaves unnamed is "Track n" with no artist, as on a disc.
+void TstMpris::ripTrackTexts() {
+    FakeMciDriver::Script rip = FakeMciDriver::Script::cd({200, 185, 240});
+    rip.tracks[0].title = QStringLiteral("Low");
+    rip.tracks[0].performer = QStringLiteral("The Tones");
+    rip.tracks[1].performer = QStringLiteral("Guest");
+    m_f->drivers->setScript(MciDriverFactory::CDAudio, rip);
+    m_f->form()->CDAudio1Click();
+    tick(0);
+    const QVariantMap first = get(PlayerInterface, QStringLiteral("Metadata")).toMap();
+    QCOMPARE(first.value("xesam:title").toString(), QStringLiteral("Low"));
+    QCOMPARE(first.value("xesam:artist").toStringList(), QStringList{QStringLiteral("The Tones")});
+
+    QCOMPARE(call(QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    const QVariantMap second = get(PlayerInterface, QStringLiteral("Metadata")).toMap();
+    QCOMPARE(second.value("xesam:title").toString(), QStringLiteral("Track 2"));
+    QCOMPARE(second.value("xesam:artist").toStringList(), QStringList{QStringLiteral("Guest")});
+
+    QCOMPARE(call(QStringLiteral("Next")).type(), QDBusMessage::ReplyMessage);
+    const QVariantMap third = get(PlayerInterface, QStringLiteral("Metadata")).toMap();
+    QCOMPARE(third.value("xesam:title").toString(), QStringLiteral("Track 3"));
+    QVERIFY(!third.contains(QStringLiteral("xesam:artist")));
     QVERIFY(m_f->errors.isEmpty());
 }
 

@@ -346,10 +346,15 @@ void TestCdAudio::openErrors_data() {
         << QStringLiteral("folder.cue")
         << CdImage::cueSheet(QStringLiteral("sub"), CdImage::threeTones())
         << QStringLiteral("not a plain file");
-    QTest::newRow("CUE with a WAVE file")
+    QTest::newRow("CUE with a MOTOROLA file")
+        << QStringLiteral("motorola.cue")
+        << QByteArray("FILE \"tones.bin\" MOTOROLA\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n")
+        << QStringLiteral("only BINARY");
+    // A rip's sheet (tst_cdrip_engine), whose file is no audio file.
+    QTest::newRow("CUE with a WAVE file that is a BIN")
         << QStringLiteral("wave.cue")
         << QByteArray("FILE \"tones.bin\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n")
-        << QStringLiteral("only BINARY");
+        << QStringLiteral("its file \"tones.bin\" holds no audio that can be played");
     QTest::newRow("text named .cue")
         << QStringLiteral("text.cue") << QByteArray("just some words\nand more\n")
         << QStringLiteral("names no data file");

@@ -184,7 +184,7 @@ QVector<MciDriver::Track> CdAudioDriver::tracks() const {
     if (!m_disc)
         return result;
     for (const CdDisc::Track& t : m_disc->tracks())
-        result.append(Track{t.start, t.length});
+        result.append(Track{t.start, t.length, t.title, t.performer});
     return result;
 }
 

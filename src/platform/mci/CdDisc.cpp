@@ -2,6 +2,7 @@
 
 #include "platform/VistrelError.h"
 #include "platform/mci/CdDrive.h"
+#include "platform/mci/CdRip.h"
 #include "platform/mci/DiscImage.h"
 #include "platform/mci/DiscSheet.h"
 #include "platform/mci/DriverChoice.h"
@@ -30,6 +31,8 @@ struct CdDisc::Private {
     QString source;
     bool image = false;
     std::unique_ptr<StagedImage> staged;
+    // A rip's files are decoded, not read through libcdio.
+    std::unique_ptr<CdRip> rip;
     CdIo_t* cdio = nullptr;
     cdrom_drive_t* drive = nullptr;
     cdrom_paranoia_t* paranoia = nullptr;
@@ -163,6 +166,12 @@ CdDisc::CdDisc(const QString& source, ReadMethod method) : d(std::make_unique<Pr
         d->image = true;
         driver_id_t driver = DRIVER_UNKNOWN;
         QByteArray path = QFile::encodeName(source);
+        if (suffix == QLatin1String("cue") && CdRip::isRip(source)) {
+            d->rip = std::make_unique<CdRip>(source);
+            d->tracks = d->rip->tracks();
+            d->length = d->rip->length();
+            return;
+        }
         if (suffix == QLatin1String("cue")) {
             d->staged = StagedImage::forCue(source);
             driver = DRIVER_BINCUE;
@@ -218,6 +227,18 @@ bool CdDisc::isImage() const {
     return d->image;
 }
 
+bool CdDisc::isRip() const {
+    return d->rip != nullptr;
+}
+
+QString CdDisc::title() const {
+    return d->rip ? d->rip->title() : QString();
+}
+
+QString CdDisc::performer() const {
+    return d->rip ? d->rip->performer() : QString();
+}
+
 const QVector<CdDisc::Track>& CdDisc::tracks() const {
     return d->tracks;
 }
@@ -247,6 +268,8 @@ int CdDisc::read(qint64 pos, int16_t* out, int frames, const std::atomic<bool>* 
         std::memset(out, 0, size_t(n) * BytesPerFrame);
         return n;
     }
+    if (d->rip)
+        return d->rip->read(pos, out, n, stop);
     const int done = d->readAudio(pos, out, n, stop);
     // A read that fails on a drive is most often a tray opened under it:
     // look now rather than at the watcher's next round.

@@ -7,7 +7,8 @@
 #include <memory>
 
 // An audio CD in a drive, or a disc image (BIN/CUE, cdrdao TOC, Nero NRG)
-// that libcdio reads like one. Positions are CD frames (sectors, 75 a
+// that libcdio reads like one, or a CD rip (a CUE sheet naming audio files,
+// decoded: CdRip). Positions are CD frames (sectors, 75 a
 // second) counted from the start of track 1.
 //
 // The constructor and tracks() belong to the thread that made the disc;
@@ -27,15 +28,20 @@ public:
         qint64 start = 0;
         qint64 length = 0;
         bool audio = true; // a data track reads as silence
+        // A rip's TITLE and PERFORMER (the disc's performer when the track
+        // has none); empty elsewhere.
+        QString title{};
+        QString performer{};
     };
 
     // The device to use when none is named: VISTREL_CD_DEVICE, else the
     // system's default CD drive. Throws EMCIDeviceError when there is none.
     static QString defaultSource();
 
-    // Opens a drive (/dev/sr0) or an image file. Throws EMCIDeviceError with a
-    // readable reason: no such drive or file, tray open, no disc, no audio
-    // tracks, an image whose data file is missing or unreadable.
+    // Opens a drive (/dev/sr0), an image file or a rip's sheet. Throws
+    // EMCIDeviceError with a readable reason: no such drive or file, tray
+    // open, no disc, no audio tracks, an image whose data file is missing or
+    // unreadable, a rip whose files are missing, not audio or too short.
     explicit CdDisc(const QString& source, ReadMethod method = ReadMethod::Auto);
 
     // An image is staged in a folder of its own (vistrel-cd-XXXXXX in the
@@ -50,6 +56,11 @@ public:
 
     QString source() const;
     bool isImage() const;
+    // A CUE sheet naming audio files (isImage() too).
+    bool isRip() const;
+    // A rip's TITLE and PERFORMER; empty elsewhere.
+    QString title() const;
+    QString performer() const;
     // The tracks from 1 to the last audio track.
     const QVector<Track>& tracks() const;
     // The end of the last audio track.

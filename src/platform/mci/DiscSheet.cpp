@@ -375,6 +375,127 @@ Sheet ReadToc(const QByteArray& bytes) {
     return sheet;
 }
 
+bool NamesAudioFiles(const Sheet& sheet) {
+    if (sheet.files.isEmpty())
+        return false;
+    for (const FileRef& ref : sheet.files) {
+        if (ref.type.isEmpty() || ref.type == "BINARY" || ref.type == "MOTOROLA")
+            return false;
+    }
+    return true;
+}
+
+namespace {
+// The text of a TITLE or PERFORMER line: quoted, or the rest of the line.
+QString quotedText(const QByteArray& line, qsizetype from) {
+    QByteArray text = line.mid(from).trimmed();
+    if (text.startsWith('"')) {
+        const qsizetype close = text.indexOf('"', 1);
+        text = close < 0 ? text.mid(1) : text.mid(1, close - 1);
+    }
+    return ShownName(text).trimmed();
+}
+} // namespace
+
+Rip ReadRip(const QByteArray& bytes) {
+    Rip rip;
+    const Sheet sheet = ReadCue(bytes);
+    rip.files = sheet.files;
+    if (!sheet.error.isEmpty()) {
+        rip.error = sheet.error;
+        return rip;
+    }
+    const auto fail = [&rip](const QString& why) {
+        rip.error = why;
+        rip.tracks.clear();
+        return rip;
+    };
+    int file = -1;
+    RipTrack* track = nullptr;
+    for (const QByteArray& line : lines(bytes)) {
+        qsizetype rest = 0;
+        const QByteArray word = keyword(line, &rest);
+        if (word == "FILE") {
+            ++file;
+            continue;
+        }
+        if (word == "TITLE" || word == "PERFORMER") {
+            QString& text = track ? (word == "TITLE" ? track->title : track->performer)
+                                  : (word == "TITLE" ? rip.title : rip.performer);
+            text = quotedText(line, rest);
+            continue;
+        }
+        const QList<QByteArray> args = wordsAfter(line, rest);
+        qint64 n = 0;
+        if (word == "TRACK") {
+            // ReadCue has checked the number.
+            if (file < 0)
+                return fail(QCoreApplication::translate(
+                    "DiscSheet", "a track comes before the first FILE line"));
+            smallNumber(args[0], 3, &n);
+            if (args.size() < 2 || args[1].toUpper() != "AUDIO")
+                return fail(
+                    QCoreApplication::translate("DiscSheet", "track %1 is not an audio track")
+                        .arg(n));
+            if (track && track->start < 0)
+                return fail(QCoreApplication::translate("DiscSheet", "track %1 has no INDEX 01")
+                                .arg(track->number));
+            if (!rip.tracks.isEmpty() && n <= rip.tracks.last().number)
+                return fail(
+                    QCoreApplication::translate("DiscSheet", "the track numbers are out of order"));
+            RipTrack next;
+            next.number = int(n);
+            rip.tracks.append(next);
+            track = &rip.tracks.last();
+        } else if (word == "INDEX" || word == "PREGAP" || word == "POSTGAP") {
+            if (!track)
+                return fail(
+                    QCoreApplication::translate("DiscSheet", "%1 comes before the first track")
+                        .arg(QString::fromLatin1(word)));
+            qint64 time = 0;
+            msfFrames(args.value(word == "INDEX" ? 1 : 0), &time);
+            if (word == "PREGAP") {
+                track->pregap = time;
+                continue;
+            }
+            if (word == "POSTGAP") {
+                track->postgap = time;
+                continue;
+            }
+            smallNumber(args[0], 3, &n);
+            if (n == 0) {
+                track->gapFile = file;
+                track->gap = time;
+            } else if (n == 1) {
+                if (track->start >= 0)
+                    return fail(
+                        QCoreApplication::translate("DiscSheet", "track %1 has two INDEX 01 lines")
+                            .arg(track->number));
+                if (track->gapFile == file && track->gap > time)
+                    return fail(QCoreApplication::translate(
+                                    "DiscSheet", "track %1 has its INDEX 00 after its INDEX 01")
+                                    .arg(track->number));
+                track->file = file;
+                track->start = time;
+                if (rip.tracks.size() > 1) {
+                    const RipTrack& before = rip.tracks[rip.tracks.size() - 2];
+                    if (before.file == file && before.start >= time)
+                        return fail(QCoreApplication::translate(
+                                        "DiscSheet", "track %1 starts before the end of track %2")
+                                        .arg(track->number)
+                                        .arg(before.number));
+                }
+            }
+        }
+    }
+    if (rip.tracks.isEmpty())
+        return fail(QCoreApplication::translate("DiscSheet", "it has no tracks"));
+    if (track && track->start < 0)
+        return fail(QCoreApplication::translate("DiscSheet", "track %1 has no INDEX 01")
+                        .arg(track->number));
+    return rip;
+}
+
 QByteArray WithFileNames(const Sheet& sheet, const QVector<QByteArray>& names) {
     QByteArray text = sheet.text;
     for (int n = int(names.size()) - 1; n >= 0; --n)

@@ -40,6 +40,38 @@ constexpr qsizetype TocLineBytes = 512;
 Sheet ReadCue(const QByteArray& bytes);
 Sheet ReadToc(const QByteArray& bytes);
 
+// A CUE sheet of a CD rip: its FILE lines name audio files (FLAC, WAVE,
+// MP3...), which are decoded, not read as sectors. Times are CD frames into
+// the file the line stands in.
+struct RipTrack {
+    int number = 0;
+    int file = -1;      // the file of INDEX 01
+    qint64 start = -1;  // INDEX 01
+    int gapFile = -1;   // the file of INDEX 00, when there is one
+    qint64 gap = -1;    // INDEX 00
+    qint64 pregap = 0;  // PREGAP: silence before INDEX 01 that no file holds
+    qint64 postgap = 0; // POSTGAP: silence after the track
+    QString title;
+    QString performer;
+};
+
+struct Rip {
+    QVector<FileRef> files;
+    QVector<RipTrack> tracks;
+    QString title;
+    QString performer;
+    QString error; // why the sheet cannot be played; empty when it can
+};
+
+// Whether a CUE sheet keeps its audio in audio files (every FILE line is of
+// a type other than BINARY and MOTOROLA) rather than in a sector image.
+bool NamesAudioFiles(const Sheet& sheet);
+
+// Reads a CUE sheet of a rip, within the limits ReadCue keeps (it is read by
+// ReadCue first), and also refuses tracks without an INDEX 01, tracks that
+// are not audio, indexes out of order and tracks that name no file.
+Rip ReadRip(const QByteArray& bytes);
+
 // The sheet's text with the placeholders replaced by these names.
 QByteArray WithFileNames(const Sheet& sheet, const QVector<QByteArray>& names);
 

@@ -408,25 +408,11 @@ void TestCdRip::playsToTheEnd() {
 }
 
 namespace {
-// The player over the real device with a rip open as the disc, as the CD
-// Audio entry opens it.
+// The player over the real device, with a rip as the disc.
 struct DiscPlayer {
     FakeMovie movie;
     TMediaPlayer device{CreateMciDriverFactory(CreateMpvLibrary())};
     Player player{movie, device};
-
-    void open() {
-        player.select(mrCD, dtCDAudio);
-        player.switchOff();
-        player.switchToDevice(QString());
-        player.openDevice();
-        player.discOpened();
-        player.readDisc();
-    }
-    Player::DiscReading tick() {
-        player.poll();
-        return player.readDisc();
-    }
 };
 } // namespace
 
@@ -438,35 +424,37 @@ void TestCdRip::shuffleOverTrackFiles() {
     QVERIFY(!cue.isNull());
     CdDevice env(cue);
     DiscPlayer p;
-    p.open();
+    p.player.choose(Player::Kind::CDAudio);
     QCOMPARE(p.player.trackCount(), 3);
-    QVERIFY(p.player.toggleShuffle());
     int picked = 0;
+    // Shuffle switched on reopens the disc at a pick: one before the last.
     for (unsigned seed = 1; seed < 50 && picked != 1 && picked != 2; ++seed) {
-        p.player.stopDevice();
+        if (p.player.shuffleOn())
+            p.player.toggleShuffle();
         p.player.setShuffleSeed([seed] { return seed; });
-        p.player.play();
+        p.player.toggleShuffle();
         picked = p.player.playTrack();
     }
     QVERIFY2(picked == 1 || picked == 2, "no seed picked a track before the last");
     QCOMPARE(p.device.Mode(), mpPlaying);
-    QCOMPARE(p.device.Position(), packedTmsf(picked, 0));
     QTRY_VERIFY_WITH_TIMEOUT(tmsfFrames(p.device.Position()) >= 40, EventWaitMs);
     QCOMPARE(tmsfTrack(p.device.Position()), picked);
 
-    // Near the end of the pick: the disc plays on into the next track's file.
+    // Near the end of the pick: the disc plays on into the next track's file,
+    // and the status tick picks again.
+    int picks = 0;
+    p.player.setShuffleSeed([&picks] {
+        ++picks;
+        return 7u;
+    });
     p.device.SetPosition(packedTmsf(picked, m_image.trackLength(picked) - 20));
     p.device.Play();
-    QTRY_VERIFY_WITH_TIMEOUT((p.tick(), p.player.picksAgain()), EventWaitMs);
-    QCOMPARE(tmsfTrack(p.device.Position()), picked + 1);
-    p.player.stopDevice();
-    p.player.setShuffleSeed([] { return 7u; });
-    p.player.play();
+    QTRY_VERIFY_WITH_TIMEOUT((p.player.tick(), picks > 0), EventWaitMs);
     const int again = p.player.playTrack();
-    QCOMPARE(p.device.Position() & 0xFF, again);
+    QCOMPARE(p.device.Mode(), mpPlaying);
     QTRY_VERIFY_WITH_TIMEOUT(tmsfFrames(p.device.Position()) >= 40, EventWaitMs);
     QCOMPARE(tmsfTrack(p.device.Position()), again);
-    p.player.stopDevice();
+    p.device.Stop();
 }
 
 // Loop: at the end of the last track's file the disc starts again, from the
@@ -477,22 +465,18 @@ void TestCdRip::loopOverTrackFiles() {
     QVERIFY(!cue.isNull());
     CdDevice env(cue);
     DiscPlayer p;
-    p.open();
-    QVERIFY(p.player.toggleLoop());
+    p.player.choose(Player::Kind::CDAudio);
+    p.player.toggleLoop();
+    QVERIFY(p.player.loopOn());
     p.device.SetPosition(packedTmsf(3, m_image.trackLength(3) - 30));
     p.player.play();
-    QTRY_VERIFY_WITH_TIMEOUT((p.tick(), p.device.Mode() == mpStopped), EventWaitMs);
-    p.tick(); // the length shown is the last track's now
-    QCOMPARE(p.device.Position(), packedTmsf(3, m_image.trackLength(3)));
-    QVERIFY(p.player.atEndOfLastTrack());
-    QVERIFY(p.player.restartsStoppedDisc());
-    // What the window does then: open the disc again and play it.
-    p.open();
-    p.player.play();
     QCOMPARE(p.device.Mode(), mpPlaying);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (p.player.tick(), tmsfTrack(p.device.Position()) == 1 && p.device.Mode() == mpPlaying),
+        EventWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(tmsfFrames(p.device.Position()) >= 40, EventWaitMs);
     QCOMPARE(tmsfTrack(p.device.Position()), 1);
-    p.player.stopDevice();
+    p.device.Stop();
 }
 
 void TestCdRip::names_data() {

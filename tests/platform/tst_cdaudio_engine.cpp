@@ -5,6 +5,7 @@
 #include "platform/mci/CdDisc.h"
 #include "support/CdImage.h"
 #include "support/DeviceError.h"
+#include "support/DiscDevice.h"
 #include "support/ScopedEnv.h"
 #include "support/SinkRecorder.h"
 #include "support/Waits.h"
@@ -25,39 +26,9 @@
 
 namespace {
 
-// Packed values as the device returns them, byte 0 least significant.
-qint64 packedLength(qint64 frames) {
-    return frames / (60 * 75) | (frames / 75 % 60) << 8 | (frames % 75) << 16;
-}
-qint64 packedTmsf(int track, qint64 framesIntoTrack) {
-    return track | (framesIntoTrack / (60 * 75)) << 8 | (framesIntoTrack / 75 % 60) << 16 |
-           (framesIntoTrack % 75) << 24;
-}
-int tmsfTrack(qint64 pos) {
-    return int(pos & 0xFF);
-}
-int tmsfSeconds(qint64 pos) {
-    return int((pos >> 8) & 0xFF) * 60 + int((pos >> 16) & 0xFF);
-}
-
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-// VISTREL_CD_DEVICE for the life of the object; a null name unsets it.
-class CdDevice : public ScopedEnv {
-public:
-    explicit CdDevice(const QString& device)
-        : ScopedEnv("VISTREL_CD_DEVICE",
-                    device.isNull() ? QByteArray() : QFile::encodeName(device)) {}
-};
-
-std::unique_ptr<TMediaPlayer> cdPlayer() {
-    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory(CreateMpvLibrary()));
-    player->SetDeviceType(dtCDAudio);
-    player->SetFileName(QString());
-    return player;
 }
 
 } // namespace

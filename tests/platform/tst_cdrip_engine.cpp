@@ -8,6 +8,7 @@
 #include "platform/mci/CdDisc.h"
 #include "support/CdImage.h"
 #include "support/DeviceError.h"
+#include "support/DiscDevice.h"
 #include "support/LogCapture.h"
 #include "support/MediaFactory.h"
 #include "support/ScopedEnv.h"
@@ -22,20 +23,6 @@
 #include <vector>
 
 namespace {
-
-qint64 packedLength(qint64 frames) {
-    return frames / (60 * 75) | (frames / 75 % 60) << 8 | (frames % 75) << 16;
-}
-qint64 packedTmsf(int track, qint64 framesIntoTrack) {
-    return track | (framesIntoTrack / (60 * 75)) << 8 | (framesIntoTrack / 75 % 60) << 16 |
-           (framesIntoTrack % 75) << 24;
-}
-int tmsfTrack(qint64 pos) {
-    return int(pos & 0xFF);
-}
-qint64 tmsfFrames(qint64 pos) {
-    return ((pos >> 8) & 0xFF) * 60 * 75 + ((pos >> 16) & 0xFF) * 75 + ((pos >> 24) & 0xFF);
-}
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -58,19 +45,6 @@ int entriesOf(const char* folder) {
     return int(QDir(QString::fromLatin1(folder))
                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                    .size());
-}
-
-class CdDevice : public ScopedEnv {
-public:
-    explicit CdDevice(const QString& device)
-        : ScopedEnv("VISTREL_CD_DEVICE", QFile::encodeName(device)) {}
-};
-
-std::unique_ptr<TMediaPlayer> cdPlayer() {
-    auto player = std::make_unique<TMediaPlayer>(CreateMciDriverFactory(CreateMpvLibrary()));
-    player->SetDeviceType(dtCDAudio);
-    player->SetFileName(QString());
-    return player;
 }
 
 // How the test disc (CdImage::threeTones: 225 frames of tone, 45 of silence

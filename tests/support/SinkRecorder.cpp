@@ -3,8 +3,10 @@
 
 #include <QProcessEnvironment>
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 bool SinkRecorder::available() {
     return !qEnvironmentVariableIsEmpty("VISTREL_TEST_SINK");
@@ -68,23 +70,36 @@ double SinkRecorder::rms(const QByteArray& samples) {
 }
 
 double SinkRecorder::dominantFrequency(const QByteArray& samples) {
+    // The pitch from the lengths of the waves (upward zero crossings of the
+    // left channel). A gap or a glitch in what was heard, which a busy
+    // machine makes now and then, gives a few waves of odd lengths: only the
+    // waves near the median length count, so the pitch is the tone's.
     const qsizetype frames = samples.size() / 4;
-    int crossings = 0;
+    std::vector<qsizetype> waves;
     int16_t previous = 0;
-    qsizetype first = -1, last = -1;
+    qsizetype last = -1;
     for (qsizetype i = 0; i < frames; ++i) {
         int16_t v;
         std::memcpy(&v, samples.constData() + 4 * i, 2);
         if (previous < 0 && v >= 0) {
-            if (first < 0)
-                first = i;
-            else
-                ++crossings;
+            if (last >= 0)
+                waves.push_back(i - last);
             last = i;
         }
         previous = v;
     }
-    if (crossings == 0 || last <= first)
+    if (waves.empty())
         return 0;
-    return crossings * 44100.0 / double(last - first);
+    std::vector<qsizetype> sorted = waves;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = double(sorted[sorted.size() / 2]);
+    double sum = 0;
+    qsizetype count = 0;
+    for (qsizetype wave : waves) {
+        if (std::abs(double(wave) - median) <= 0.25 * median) {
+            sum += double(wave);
+            ++count;
+        }
+    }
+    return count == 0 ? 0 : count * 44100.0 / sum;
 }

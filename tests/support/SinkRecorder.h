@@ -30,8 +30,8 @@ public:
 
     // Root mean square of the samples, 0 (silence) to 32767.
     static double rms(const QByteArray& samples);
-    // Frequency in Hz of the strongest tone in the left channel, found by
-    // counting rising zero crossings.
+    // Frequency in Hz of the tone in the left channel, from the lengths of
+    // its waves; a gap or a glitch in what was heard does not move it.
     static double dominantFrequency(const QByteArray& samples);
 
 private:

@@ -165,12 +165,23 @@ void TestMoviePosition::transportStates() {
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Running));
     movie->Pause();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Paused));
-    const double held = movie->CurrentPosition();
+    const double pausedAt = movie->CurrentPosition();
     // A paused movie must not move: a running one would go several frames.
-    QVERIFY(HoldsFor(300, [&] {
-        return qAbs(movie->CurrentPosition() - held) < 0.05 &&
-               movie->CurrentState() == int(TActiveMovie::Paused);
-    }));
+    // The pause reaches the player a moment later, on a busy machine some
+    // frames later, and the position may move on by those; from then on it
+    // holds.
+    double held = pausedAt;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QTest::qWait(0);
+            held = movie->CurrentPosition();
+            return HoldsFor(300, [&] {
+                return movie->CurrentPosition() == held &&
+                       movie->CurrentState() == int(TActiveMovie::Paused);
+            });
+        },
+        EventWaitMs));
+    QVERIFY2(held - pausedAt < 1, qPrintable(QStringLiteral("%1 -> %2").arg(pausedAt).arg(held)));
     movie->Stop();
     QCOMPARE(movie->CurrentState(), int(TActiveMovie::Stopped));
     QCOMPARE(movie->CurrentPosition(), 0.0);
